@@ -1,0 +1,26 @@
+// Whole-file reading and crash-safe replacement of files (temporary file beside it + rename).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vellum::engine {
+
+// Reads the whole file; throws engine::Error naming the file when it cannot be read.
+std::string ReadWholeFile(const std::string &path);
+
+// Writes the bytes to a temporary file in the same folder, flushes it to disk and renames it
+// over path. On any failure the temporary file is removed, the old file stays as it was, and
+// engine::Error names the file and the cause.
+void WriteFileAtomically(const std::string &path, std::string_view bytes);
+
+// A temporary path beside target (same folder, so that a rename replaces it atomically);
+// the file is created empty and exclusively. The caller writes it and renames it over target.
+std::string CreateSiblingTempFile(const std::string &target);
+
+// Renames from over to; throws engine::Error naming both on failure.
+void ReplaceFile(const std::string &from, const std::string &to);
+
+bool FileExists(const std::string &path);
+
+} // namespace vellum::engine
