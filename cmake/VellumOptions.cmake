@@ -7,8 +7,11 @@ if(VELLUM_CCACHE)
 endif()
 
 add_library(vellum_warnings INTERFACE)
-target_compile_options(vellum_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local
+target_compile_options(vellum_warnings INTERFACE -Wall -Wextra -Wpedantic
                                                  -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(vellum_warnings INTERFACE -Wshadow=local)
+endif()
 
 if(VELLUM_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
