@@ -5,6 +5,7 @@
 #include "engine/unicode.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace vellum::engine {
 
@@ -199,14 +200,20 @@ void Dataset::Close()
         Cancel();
     for (DatasetObserver *o : std::vector<DatasetObserver *>(m_observers))
         o->BeforeClose(*this);
-    while (m_batchDepth > 0)
-        EndBatch();
-    InternalClose();
+    std::exception_ptr failure;
+    try {
+        m_batchDepth = 0;
+        InternalClose(); // writes pending changes out
+    } catch (...) {
+        failure = std::current_exception();
+    }
     m_fields.clear();
     m_eof = m_bof = true;
     m_modified = false;
     SetState(DatasetState::Inactive);
     NotifyDataChanged();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void Dataset::SetActive(bool active)

@@ -363,6 +363,11 @@ void RecordDataset::InternalSetFieldValue(int index, Value value)
 
 void RecordDataset::InternalPost()
 {
+    // A post whose write-out failed before left nothing to store: write again.
+    if (!m_inserting && !m_editing) {
+        Flush();
+        return;
+    }
     if (m_inserting) {
         const RecordId id = m_insertBefore == kNoRecord ? AppendRecord(m_edit)
                                                         : InsertRecord(m_edit, m_insertBefore);
@@ -383,6 +388,8 @@ void RecordDataset::InternalPost()
             PlaceInView(id, row);
         }
     }
+    if (!m_inBatch)
+        Flush();
 }
 
 void RecordDataset::InternalCancel()
@@ -399,6 +406,8 @@ void RecordDataset::InternalDelete()
     if (m_row >= ViewSize())
         m_row = ViewSize() - 1;
     SetEofBof(m_view.empty(), m_view.empty());
+    if (!m_inBatch)
+        Flush();
 }
 
 void RecordDataset::InternalBeginBatch()

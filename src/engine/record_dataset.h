@@ -71,7 +71,10 @@ protected:
     // A new record placed before record `before` in the natural order (default: appended).
     virtual RecordId InsertRecord(const RecordBuffer &buf, RecordId before);
     virtual void DeleteRecord(RecordId id);
-    // Writes pending changes out (called at the end of a batch and before close).
+    // Writes pending changes out: called after every Post and Delete outside a batch, at the
+    // end of a batch, before a refresh and at close. A driver that writes in WriteRecord and
+    // friends directly leaves it empty. When it throws, the change stays in memory and the
+    // next Flush (or Post) tries again.
     virtual void Flush() {}
     // Named indexes: definitions, and optionally the order itself (false: the base sorts the
     // records by the index's fields).
