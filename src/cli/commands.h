@@ -13,5 +13,6 @@ int ExitCode();
 
 void RegisterHolderCommands(CLI::App &app);
 void RegisterFormulaCommands(CLI::App &app);
+void RegisterTableCommands(CLI::App &app);
 
 } // namespace vellum::cli
