@@ -1,0 +1,134 @@
+// The desktop program: start-up sequence, hand-over to a running instance, message loop.
+#include "core/error.h"
+#include "core/program_dir.h"
+#include "core/system_ini_settings.h"
+#include "gui/application.h"
+#include "gui/dialog_interaction.h"
+#include "gui/guarded.h"
+#include "gui/intro_form.h"
+#include "gui/main_form.h"
+#include "gui/request_channel.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char *kUsage =
+    "Usage: vellum [options] [files...]\n"
+    "\n"
+    "Vellum, a desktop database workbench. Opens the given project files (.vpj) and table\n"
+    "files; when Vellum is already running, hands them to the running program and ends.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     show this help and end\n"
+    "  -v, --version  show the version and end\n"
+    "\n"
+    "Qt's own options (for example -platform offscreen) are accepted as well.\n"
+    "Settings live in the program folder: $VELLUM_HOME, else $XDG_DATA_HOME/vellum.\n";
+
+std::string ExecutableDir(const char *argv0)
+{
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        exe = std::filesystem::absolute(argv0, ec);
+    return exe.parent_path().string();
+}
+
+// The delivered data: beside an installed program, else the source tree's resources.
+std::string ResourcesDir(const std::string &exeDir)
+{
+    const std::filesystem::path installed = std::filesystem::path(exeDir) / "../share/vellum";
+    if (std::filesystem::is_directory(installed))
+        return installed.lexically_normal().string();
+    if (std::filesystem::is_directory(VELLUM_INSTALLED_RESOURCES))
+        return VELLUM_INSTALLED_RESOURCES;
+    return VELLUM_SOURCE_RESOURCES;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    using namespace vellum;
+    // Answered before any display is needed.
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--version") || !std::strcmp(argv[i], "-v")) {
+            std::printf("vellum %s\n", VELLUM_VERSION);
+            return 0;
+        }
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
+
+    gui::Application app(argc, argv); // takes Qt's own options out of argv
+    QStringList files;
+    for (int i = 1; i < argc; ++i)
+        files << QString::fromLocal8Bit(argv[i]);
+
+    const std::string exeDir = ExecutableDir(argv[0]);
+    gui::DialogInteraction interaction;
+    try {
+        core::InitProgramDir(exeDir, ResourcesDir(exeDir));
+    } catch (const std::exception &e) {
+        interaction.ShowError(e.what());
+        return 1;
+    }
+
+    // A running program takes the files over.
+    if (gui::RequestChannel::Send(gui::RequestChannel::OpenRequestLines(files)))
+        return 0;
+
+    app.SetInteraction(&interaction);
+    core::SystemIniSettings settings;
+    gui::TFAlt_MainForm mainForm(interaction, settings);
+    interaction.SetParent(&mainForm);
+    try {
+        settings.Load();
+        settings.LoadLanguage(-1);
+    } catch (const std::exception &e) {
+        interaction.ShowError(e.what()); // the program cannot run without its settings
+        return 1;
+    }
+
+    gui::TFAlt_Intro splash;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    splash.SetStartUp(true);
+    splash.show();
+    QApplication::processEvents();
+    auto endSplash = [&] {
+        splash.SetStartUp(false);
+        splash.close();
+        QApplication::restoreOverrideCursor();
+    };
+    std::vector<std::string> startupFiles;
+    for (const QString &file : files)
+        startupFiles.push_back(QFileInfo(file).absoluteFilePath().toStdString());
+    mainForm.SetStartupFiles(std::move(startupFiles));
+    gui::RequestChannel channel;
+    const bool shown = gui::RunGuarded(interaction, [&] {
+        mainForm.show();
+        channel.Listen();
+    });
+    endSplash();
+    if (!shown)
+        return 1;
+
+    QObject::connect(&channel, &gui::RequestChannel::RequestReceived, &mainForm, [&] {
+        mainForm.setWindowState(mainForm.windowState() & ~Qt::WindowMinimized);
+        mainForm.raise();
+        mainForm.activateWindow();
+    });
+    QObject::connect(&channel, &gui::RequestChannel::OpenRequested, &mainForm,
+                     [&](const QString &path) { mainForm.OpenFileGuarded(path.toStdString()); });
+    return app.exec();
+}

@@ -1,0 +1,32 @@
+// The interaction of the desktop program: message boxes and file dialogs.
+#pragma once
+
+#include "core/interaction.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace vellum::gui {
+
+class DialogInteraction : public core::Interaction {
+public:
+    // Dialogs are centred on the parent's window, or on the active window when it is null.
+    explicit DialogInteraction(QWidget *parent = nullptr) : m_parent(parent) {}
+    void SetParent(QWidget *parent) { m_parent = parent; }
+
+    core::Answer Ask(core::MessageKind kind, const std::string &text,
+                     core::Buttons buttons) override;
+    std::optional<std::string> ChooseOpenFile(const core::FileChoice &choice) override;
+    std::optional<std::string> ChooseSaveFile(const core::FileChoice &choice) override;
+    void Beep() override;
+
+private:
+    QWidget *Parent() const;
+    QWidget *m_parent;
+};
+
+// "Text(*.a)|*.a|All files (*.*)|*.*" as a Qt name filter list: "Text(*.a);;All files (*.*)".
+QString QtFileFilter(const std::string &filter);
+
+} // namespace vellum::gui
