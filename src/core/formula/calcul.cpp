@@ -74,6 +74,7 @@ namespace {
 constexpr long kMaxSteps = 5'000'000;
 constexpr int kMaxEvalDepth = 2500;
 constexpr int kMaxFreshNesting = 64;
+constexpr long kFreshEvaluationSteps = 500;
 constexpr std::size_t kMaxValueChars = 65000;
 constexpr std::size_t kMaxTextBytes = 64u << 20;
 constexpr const char *kTooComplex = "Formula too complex";
@@ -419,8 +420,10 @@ private:
                 return {};
             Str(l);
             Str(r);
-            if (l.text.size() + r.text.size() > kMaxTextBytes)
-                return CheckedText(std::string(kMaxTextBytes + 1, ' '));
+            if (l.text.size() + r.text.size() > kMaxTextBytes) {
+                m_c.Report(kTooLong);
+                return {};
+            }
             l.text += r.text;
             return Text(std::move(l.text));
         }
@@ -881,8 +884,10 @@ private:
                 return {};
             const std::string &to = args[2];
             if (!b.empty() && to.size() > b.size() &&
-                a.size() + a.size() / b.size() * to.size() > kMaxTextBytes)
-                return CheckedText(std::string(kMaxTextBytes + 1, ' '));
+                a.size() + a.size() / b.size() * to.size() > kMaxTextBytes) {
+                m_c.Report(kTooLong);
+                return {};
+            }
             return Text(formula::ReplaceText(a, b, to, all, ignoreCase));
         }
         case Fn::Iff: {
@@ -1051,6 +1056,12 @@ bool TCalcul::EvaluateFresh(std::string_view text, std::string &result, int &typ
 {
     if (m_budget->nesting >= kMaxFreshNesting) {
         Report(formula::kTooDeep);
+        return false;
+    }
+    // A fresh evaluation costs far more than a node; it counts as many.
+    m_budget->steps += kFreshEvaluationSteps;
+    if (m_budget->steps > kMaxSteps) {
+        Report(kTooComplex);
         return false;
     }
     if (!m_child)

@@ -124,8 +124,9 @@ TEST(FormulaGolden, EvaluatorCases)
                 ASSERT_TRUE(key == "line" || key == "gone") << "unknown keyword " << key;
             }
         }
-        if (!expectFailure)
+        if (!expectFailure) {
             EXPECT_FALSE(calc.Failed()) << calc.ErrorText();
+        }
         CheckVariables(calc, c);
     }
 }
@@ -186,8 +187,9 @@ TEST(FormulaGolden, InterpreterCases)
                 ASSERT_TRUE(key == "line" || key == "gone") << "unknown keyword " << key;
             }
         }
-        if (!expectFailure)
+        if (!expectFailure) {
             EXPECT_FALSE(interpreter.Failed()) << interpreter.ErrorText();
+        }
         CheckVariables(calc, c);
     }
 }
