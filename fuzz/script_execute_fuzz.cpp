@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     calc.SetVariablesText("a=1\nb=2.5\ns=\"text\"\nresult=\"\"");
     vellum::core::TInterpreter interpreter;
     interpreter.Calcul = &calc;
+    interpreter.WhileLimit = 50; // nested loops at the full limit would take hours
     interpreter.Script.assign(reinterpret_cast<const char *>(data), size);
     interpreter.Execute();
     if (interpreter.Failed() && interpreter.ErrorText().empty())

@@ -1089,7 +1089,15 @@ std::string TCalcul::Evaluate()
 std::string TCalcul::EvaluateParsed()
 {
     m_params.clear();
-    const std::shared_ptr<const ParsedFormula> parsed = m_cache->Get(Formula);
+    // The same formula again (a statement in a loop, a conversion row per record) skips even
+    // the hashing of the cache.
+    if (!m_lastParsed || Formula != m_lastFormula) {
+        m_lastParsed = m_cache->Get(Formula);
+        m_lastFormula = Formula;
+    }
+    // Evaluation never re-enters this object (fresh evaluations use the child), so the tree
+    // stays alive through m_lastParsed.
+    const ParsedFormula *parsed = m_lastParsed.get();
     m_resultType = parsed->provisionalType;
     m_failed = false;
     m_errorText.clear();
