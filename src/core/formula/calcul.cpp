@@ -579,7 +579,8 @@ private:
         Value a = Eval(n.left);
         if (m_c.m_failed)
             return {};
-        Str(a);
+        if (ReadsText(n.fn))
+            Str(a);
         auto num = [&](auto op) {
             const Number x = Num(a);
             return m_c.m_failed ? Value{} : MakeNumber(op(x));
@@ -734,6 +735,22 @@ private:
         default:
             m_c.Report("Internal error oper code " + std::to_string(static_cast<int>(n.fn)));
             return {};
+        }
+    }
+
+    // False for the functions that use only the number of their argument.
+    static bool ReadsText(Fn fn)
+    {
+        switch (fn) {
+        case Fn::Abs: case Fn::Sign: case Fn::Sqrt: case Fn::Exp: case Fn::Ln: case Fn::Sin:
+        case Fn::Cos: case Fn::Tg: case Fn::Ctg: case Fn::Arcsin: case Fn::Arccos:
+        case Fn::Arctg: case Fn::Arcctg: case Fn::Sh: case Fn::Ch: case Fn::Th: case Fn::Cth:
+        case Fn::Heaviside: case Fn::Trunc: case Fn::Frac: case Fn::Logic: case Fn::Not:
+        case Fn::Char: case Fn::LastDay: case Fn::StampToDateStr: case Fn::StampToTimeStr:
+        case Fn::StampToStr:
+            return false;
+        default:
+            return true;
         }
     }
 

@@ -45,18 +45,20 @@ void Tidy(std::string &text)
 
 // round(|value| * 10^12) when the product decides it exactly. The product is off by at most
 // half a unit in its last place (64-bit mantissa), so away from a tie the rounded integer is
-// exact; near a tie (or beyond 2^62) the caller takes the exact path.
-bool ScaledUnits(Number magnitude, std::uint64_t &units)
+// exact; near a tie (or beyond 2^62) the caller takes the exact path. Adding and taking away
+// 2^63 rounds to the nearest integer in the floating unit itself, which avoids the costly
+// float-to-integer conversion of the x87 unit.
+bool ScaledUnits(Number magnitude, Number &units)
 {
     const Number scaled = magnitude * 1e12L;
     if (!(scaled < 0x1p62L))
         return false;
-    const auto whole = static_cast<std::uint64_t>(scaled); // truncation = floor here
-    const Number fraction = scaled - static_cast<Number>(whole);
+    const Number nearest = (scaled + 0x1p63L) - 0x1p63L;
+    const Number offset = std::fabs(scaled - nearest); // 0 .. 0.5
     const Number tolerance = scaled * 0x1p-62L + 0x1p-60L;
-    if (!(std::fabs(fraction - 0.5L) > tolerance))
+    if (!(0.5L - offset > tolerance))
         return false;
-    units = whole + (fraction > 0.5L ? 1 : 0);
+    units = nearest;
     return true;
 }
 
@@ -65,10 +67,10 @@ bool ScaledUnits(Number magnitude, std::uint64_t &units)
 bool RoundNumber(Number value, Number &rounded)
 {
     const bool negative = value < 0;
-    std::uint64_t units = 0;
+    Number units = 0;
     if (!ScaledUnits(negative ? -value : value, units))
         return false;
-    const Number r = static_cast<Number>(units) / 1e12L;
+    const Number r = units / 1e12L;
     rounded = negative ? -r : r;
     return true;
 }
@@ -134,8 +136,9 @@ std::string FormatNumber(Number value, Number *rounded)
 {
     const bool negative = value < 0;
     const Number magnitude = negative ? -value : value;
-    std::uint64_t units = 0;
-    if (ScaledUnits(magnitude, units)) {
+    Number scaledUnits = 0;
+    if (ScaledUnits(magnitude, scaledUnits)) {
+        const auto units = static_cast<std::uint64_t>(scaledUnits);
         if (units == 0) {
             if (rounded)
                 *rounded = 0;
