@@ -29,7 +29,7 @@ struct Value {
     bool hasNumber = false;
     bool textPending = false; // a computed number whose text is written only when needed
     const std::string *literal = nullptr; // a number literal's text, copied when needed
-    std::uint8_t type = 0;    // 0 undecided, 1 numeric, 2 string
+    std::uint8_t type = 0;                // 0 undecided, 1 numeric, 2 string
 };
 
 struct EvalBudget {
@@ -291,7 +291,6 @@ public:
     }
 
 private:
-
     Value CheckedText(std::string text)
     {
         if (text.size() > kMaxTextBytes) {
@@ -742,11 +741,32 @@ private:
     static bool ReadsText(Fn fn)
     {
         switch (fn) {
-        case Fn::Abs: case Fn::Sign: case Fn::Sqrt: case Fn::Exp: case Fn::Ln: case Fn::Sin:
-        case Fn::Cos: case Fn::Tg: case Fn::Ctg: case Fn::Arcsin: case Fn::Arccos:
-        case Fn::Arctg: case Fn::Arcctg: case Fn::Sh: case Fn::Ch: case Fn::Th: case Fn::Cth:
-        case Fn::Heaviside: case Fn::Trunc: case Fn::Frac: case Fn::Logic: case Fn::Not:
-        case Fn::Char: case Fn::LastDay: case Fn::StampToDateStr: case Fn::StampToTimeStr:
+        case Fn::Abs:
+        case Fn::Sign:
+        case Fn::Sqrt:
+        case Fn::Exp:
+        case Fn::Ln:
+        case Fn::Sin:
+        case Fn::Cos:
+        case Fn::Tg:
+        case Fn::Ctg:
+        case Fn::Arcsin:
+        case Fn::Arccos:
+        case Fn::Arctg:
+        case Fn::Arcctg:
+        case Fn::Sh:
+        case Fn::Ch:
+        case Fn::Th:
+        case Fn::Cth:
+        case Fn::Heaviside:
+        case Fn::Trunc:
+        case Fn::Frac:
+        case Fn::Logic:
+        case Fn::Not:
+        case Fn::Char:
+        case Fn::LastDay:
+        case Fn::StampToDateStr:
+        case Fn::StampToTimeStr:
         case Fn::StampToStr:
             return false;
         default:
@@ -1122,8 +1142,12 @@ std::string TCalcul::EvaluateParsed()
     // Each assignment adds its own line, so that a name assigned twice in one formula has two
     // pending lines, taken first to last.
     for (const formula::ScanAssignment &a : parsed->assignments)
-        m_variables.emplace_back().append("@@").append(a.name).append("=[").append(
-            a.expression).append("]");
+        m_variables.emplace_back()
+            .append("@@")
+            .append(a.name)
+            .append("=[")
+            .append(a.expression)
+            .append("]");
     if (!parsed->error.empty())
         Report(parsed->error);
     if (parsed->root < 0) {

@@ -82,9 +82,15 @@ TEST(Calcul, FailureIsClearedByTheNextEvaluationAndTheFirstErrorWins)
 TEST(Calcul, CachedEvaluationCannotBeToldFromAFreshParse)
 {
     const char *formulas[] = {
-        "x:=x+1; y:=x*2; x|y",      "q; z:=1",           "0 and z:=1",
-        "z:=existvar(\"@@w\"); w:=1", "x:=\"a\"; x:=x|x; x", "freevar(\"x\") < \"0.5x\"",
-        "copy(\"abc\",1.)",         "2 in [1,2] ; k:=3", "sumval(1,2,3)+copy(\"ab\",1,1,1,1,9)",
+        "x:=x+1; y:=x*2; x|y",
+        "q; z:=1",
+        "0 and z:=1",
+        "z:=existvar(\"@@w\"); w:=1",
+        "x:=\"a\"; x:=x|x; x",
+        "freevar(\"x\") < \"0.5x\"",
+        "copy(\"abc\",1.)",
+        "2 in [1,2] ; k:=3",
+        "sumval(1,2,3)+copy(\"ab\",1,1,1,1,9)",
     };
     for (const char *formula : formulas) {
         SCOPED_TRACE(formula);
@@ -140,12 +146,13 @@ TEST(Calcul, HostileFormulasFailCleanly)
         std::string formula, vars, message;
     } cases[] = {
         {std::string(20000, '(') + "1" + std::string(20000, ')'), "", "Formula nested too deeply"},
-        {"1" + std::string(8000, '+').replace(0, 8000, [] {
-             std::string s;
-             for (int i = 0; i < 4000; ++i)
-                 s += "+1";
-             return s;
-         }()),
+        {"1" + std::string(8000, '+').replace(0, 8000,
+                                              [] {
+                                                  std::string s;
+                                                  for (int i = 0; i < 4000; ++i)
+                                                      s += "+1";
+                                                  return s;
+                                              }()),
          "", "Formula nested too deeply"},
         {"eval(s)", "s=\"eval(s)\"", "Formula nested too deeply"},
         {"eval(s)", "s=\"eval(s)+eval(s)+eval(s)\"", ""},

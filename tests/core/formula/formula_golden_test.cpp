@@ -29,8 +29,8 @@ std::string Unescape(std::string text)
 
 std::vector<std::string> ReadLines(const std::string &name)
 {
-    std::istringstream in(vellum::engine::ReadWholeFile(std::string(VELLUM_TEST_DATA_DIR) +
-                                                        "/formula/" + name));
+    std::istringstream in(
+        vellum::engine::ReadWholeFile(std::string(VELLUM_TEST_DATA_DIR) + "/formula/" + name));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);

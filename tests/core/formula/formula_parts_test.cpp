@@ -19,8 +19,8 @@ TEST(ArgumentWrapping, EncloseEveryArgumentAtEveryDepth)
         {"iff(a>1,copy(s,1,2),\"x\")", "iff((a>1),(copy((s),(1),(2))),(\"x\"))"},
         {"copy(upper(s),1,2)", "copy((upper(s)),(1),(2))"},
         {"abs(1)+2", "abs(1)+2"},                       // no comma: unchanged
-        {"pos(\",\",s)", "pos((\",\"),(s))"},          // commas in quotes do not count
-        {"f(1 in [1,2] ,3)", "f((1 in [1,2] ),(3))"}, // nor in a set
+        {"pos(\",\",s)", "pos((\",\"),(s))"},           // commas in quotes do not count
+        {"f(1 in [1,2] ,3)", "f((1 in [1,2] ),(3))"},   // nor in a set
         {"pos(\"a\"\"b\",s)", "pos((\"a\"\"b\"),(s))"}, // a doubled quote keeps the state
         {"1,2", "1),(2"},                               // outside a call: unbalanced
         {"(1,2)", "((1),(2))"},
@@ -43,8 +43,8 @@ TEST(NumberText, TwelveDecimalsWithoutTrailingZeros)
         {-1e-13L, "0"},
         {0.0000005L, "0.0000005"},
         {1e20L, "100000000000000000000"},
-        {123456789.125L, "123456789.125"},              // beyond the fast path
-        {0.5e-12L, "0.000000000001"},                   // a tie, decided exactly
+        {123456789.125L, "123456789.125"}, // beyond the fast path
+        {0.5e-12L, "0.000000000001"},      // a tie, decided exactly
     };
     for (const auto &c : cases) {
         Number rounded = -1;
@@ -65,8 +65,8 @@ TEST(NumberText, StrictReading)
     Number x = 0;
     for (const char *good : {"1", "-1.5", "+2", "1e5", "1.5E-3", "007"})
         EXPECT_TRUE(ParseNumber(good, x)) << good;
-    for (const char *bad : {"", "-", ".5", "1.", "1e", "1e+", "1 ", " 1", "0x10", "inf", "nan",
-                            "1,5", "1e99999"})
+    for (const char *bad :
+         {"", "-", ".5", "1.", "1e", "1e+", "1 ", " 1", "0x10", "inf", "nan", "1,5", "1e99999"})
         EXPECT_FALSE(ParseNumber(bad, x)) << bad;
     ASSERT_TRUE(ParseNumber("0.1", x));
     EXPECT_EQ(x, 0.1L);
@@ -78,11 +78,20 @@ TEST(MaskMatch, StarQuestionSetsAndCase)
         const char *text, *mask;
         bool match;
     } cases[] = {
-        {"abc", "a*", true},       {"ABC", "a*c", true},       {"abc", "a?c", true},
-        {"abc", "a?", false},      {"", "*", true},            {"", "?", false},
-        {"b7", "[a-c]7", true},    {"d7", "[a-c]7", false},    {"d7", "[!a-c]7", true},
-        {"x]", "[]]", false},      {"]", "[]]", true},         {"a[", "a[", true},
-        {"Árvíz", "árv*", true},   {"aaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*c", false},
+        {"abc", "a*", true},
+        {"ABC", "a*c", true},
+        {"abc", "a?c", true},
+        {"abc", "a?", false},
+        {"", "*", true},
+        {"", "?", false},
+        {"b7", "[a-c]7", true},
+        {"d7", "[a-c]7", false},
+        {"d7", "[!a-c]7", true},
+        {"x]", "[]]", false},
+        {"]", "[]]", true},
+        {"a[", "a[", true},
+        {"Árvíz", "árv*", true},
+        {"aaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*c", false},
         {"mississippi", "*sip*", true},
     };
     for (const auto &c : cases)

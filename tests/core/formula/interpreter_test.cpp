@@ -71,9 +71,8 @@ TEST(Interpreter, BreakInsideAProcedureCalledFromALoopEndsTheLoop)
     TCalcul calc;
     TInterpreter interpreter;
     interpreter.Calcul = &calc;
-    interpreter.Script =
-        "i:=0; WHILE i<10 DO { EXEC P; IF i>2 THEN { BREAK } } j:=1; END.\n"
-        "PROCEDURE P { i:=i+1; IF i=100 THEN { EXIT } }";
+    interpreter.Script = "i:=0; WHILE i<10 DO { EXEC P; IF i>2 THEN { BREAK } } j:=1; END.\n"
+                         "PROCEDURE P { i:=i+1; IF i=100 THEN { EXIT } }";
     interpreter.Execute();
     EXPECT_FALSE(interpreter.Failed()) << interpreter.ErrorText();
     EXPECT_TRUE(HasLine(calc, "i=3"));
