@@ -872,13 +872,16 @@ private:
         const std::string &a = args[0];
         const std::string &b = args[1];
         const std::int64_t length = static_cast<std::int64_t>(formula::CharLength(a));
+        // Positions and counts far beyond any text are cut to a bound that keeps the
+        // arithmetic below (to - from + 1) clear of overflow.
+        constexpr std::int64_t kFar = std::int64_t{1} << 40;
         auto intArg = [&](std::size_t i, std::int64_t fallback) {
-            return i < args.size() ? Int(args[i]) : fallback;
+            return std::clamp<std::int64_t>(i < args.size() ? Int(args[i]) : fallback, -kFar, kFar);
         };
         switch (fn) {
         case Fn::Copy:
         case Fn::CopyTo: {
-            const std::int64_t from = Int(b);
+            const std::int64_t from = intArg(1, 0);
             const std::int64_t to = intArg(2, length);
             if (m_c.m_failed)
                 return {};
@@ -892,7 +895,7 @@ private:
         case Fn::Pos:
             return MakeNumber(static_cast<Number>(formula::CharPos(a, b)));
         case Fn::Delete: {
-            const std::int64_t from = Int(b);
+            const std::int64_t from = intArg(1, 0);
             const std::int64_t count = intArg(2, length);
             if (m_c.m_failed)
                 return {};
@@ -904,7 +907,7 @@ private:
             return Text(a.substr(0, start) + std::string(rest.substr(cut)));
         }
         case Fn::Insert: {
-            std::int64_t at = Int(args[2]);
+            std::int64_t at = intArg(2, 0);
             if (m_c.m_failed)
                 return {};
             if (a.empty())
