@@ -142,20 +142,16 @@ TEST(Calcul, VariableValuesAreReadUpTo65000Characters)
 
 TEST(Calcul, HostileFormulasFailCleanly)
 {
+    std::string longSum = "1";
+    for (int i = 0; i < 4000; ++i)
+        longSum += "+1";
     const struct {
         std::string formula, vars, message;
     } cases[] = {
         {std::string(20000, '(') + "1" + std::string(20000, ')'), "", "Formula nested too deeply"},
-        {"1" + std::string(8000, '+').replace(0, 8000,
-                                              [] {
-                                                  std::string s;
-                                                  for (int i = 0; i < 4000; ++i)
-                                                      s += "+1";
-                                                  return s;
-                                              }()),
-         "", "Formula nested too deeply"},
+        {longSum, "", "Formula nested too deeply"},
         {"eval(s)", "s=\"eval(s)\"", "Formula nested too deeply"},
-        {"eval(s)", "s=\"eval(s)+eval(s)+eval(s)\"", ""},
+        {"eval(s)", "s=\"eval(s)+eval(s)+eval(s)\"", ""}, // too deep or too complex
         {"replace(s,\"x\",s)", "s=\"" + std::string(60000, 'x') + "\"", "Text value too long"},
     };
     for (const auto &c : cases) {
