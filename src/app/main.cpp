@@ -2,6 +2,7 @@
 #include "core/error.h"
 #include "core/program_dir.h"
 #include "core/system_ini_settings.h"
+#include "gui/app_icon.h"
 #include "gui/application.h"
 #include "gui/dialog_interaction.h"
 #include "gui/guarded.h"
@@ -71,6 +72,7 @@ int main(int argc, char **argv)
     }
 
     gui::Application app(argc, argv); // takes Qt's own options out of argv
+    QApplication::setWindowIcon(gui::AppIcon());
     QStringList files;
     for (int i = 1; i < argc; ++i)
         files << QString::fromLocal8Bit(argv[i]);

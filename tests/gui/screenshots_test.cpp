@@ -7,6 +7,7 @@
 #include "gui/tool_form.h"
 #include "gui_test_env.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -76,9 +77,7 @@ private slots:
         main.show();
         main.NewProject(1);
         main.URStatusBar()->showMessage(QStringLiteral("Open|Opens a project file"));
-        for (QMdiSubWindow *sub : main.MdiArea()->subWindowList())
-            sub->resize(520, 360);
-        main.MdiArea()->cascadeSubWindows();
+        main.Action(QStringLiteral("Act_TileVert"))->trigger();
         Save(main, QStringLiteral("main_window.png"));
 
         TFToolSample tool(folder.settings);
