@@ -5,7 +5,6 @@
 #include "gui/app_icon.h"
 #include "gui/application.h"
 #include "gui/dialog_interaction.h"
-#include "gui/guarded.h"
 #include "gui/intro_form.h"
 #include "gui/main_form.h"
 #include "gui/request_channel.h"
@@ -117,13 +116,18 @@ int main(int argc, char **argv)
         startupFiles.push_back(QFileInfo(file).absoluteFilePath().toStdString());
     mainForm.SetStartupFiles(std::move(startupFiles));
     gui::RequestChannel channel;
-    const bool shown = gui::RunGuarded(interaction, [&] {
+    std::exception_ptr failure;
+    try {
         mainForm.show();
         channel.Listen();
-    });
-    endSplash();
-    if (!shown)
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    endSplash(); // the splash is gone before any error is shown
+    if (failure) {
+        core::ReportException(interaction, failure);
         return 1;
+    }
 
     QObject::connect(&channel, &gui::RequestChannel::RequestReceived, &mainForm, [&] {
         mainForm.setWindowState(mainForm.windowState() & ~Qt::WindowMinimized);

@@ -1,7 +1,7 @@
 // The `vellum` program itself: version and help without a display, and a second start that
 // hands its files to the running program.
-#include "core/shell/reopen_list.h"
 #include "core/program_dir.h"
+#include "core/shell/reopen_list.h"
 #include "core/string_holder.h"
 #include "gui/request_channel.h"
 

@@ -127,7 +127,7 @@ private slots:
             }
             return false;
         };
-        QVERIFY(coloured(panel.left() + 5));          // inside the filled half
+        QVERIFY(coloured(panel.left() + 5));                      // inside the filled half
         QVERIFY(!coloured(panel.left() + 3 * panel.width() / 4)); // beyond it
     }
 
@@ -166,7 +166,8 @@ private slots:
         const QImage image = bar.grab().toImage();
         const QRect r = bar.PanelRect(1).adjusted(1, 1, -1, -1);
         const int first = FirstDarkColumn(image, r);
-        QVERIFY2(first >= r.left() + 2 && first <= r.left() + 4, qPrintable(QString::number(first - r.left())));
+        QVERIFY2(first >= r.left() + 2 && first <= r.left() + 4,
+                 qPrintable(QString::number(first - r.left())));
 
         bool drawn = false;
         bar.OnDrawPanel = [&](QPainter &p, int panel, const QRect &rect) {

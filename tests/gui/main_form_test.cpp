@@ -4,6 +4,7 @@
 #include "core/shell/reopen_list.h"
 #include "gui/active_window_tracker.h"
 #include "gui/context_help.h"
+#include "gui/intro_form.h"
 #include "gui/main_form.h"
 #include "gui/mdi_child_form.h"
 #include "gui/request_channel.h"
@@ -13,12 +14,14 @@
 #include "gui_test_env.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace vellum;
@@ -172,8 +175,7 @@ private slots:
     void autoSaveOnCloseSavesAnExistingProjectSilently()
     {
         m_folder->SetOption("OPT_AutoSaveProj", "1");
-        const std::string file =
-            m_folder->WriteProject("a.vpj", {"[ProjectType]", "PT = 0"});
+        const std::string file = m_folder->WriteProject("a.vpj", {"[ProjectType]", "PT = 0"});
         QVERIFY(m_main->OpenFile(file));
         TFInh_MDIChildForm *p = m_main->ActiveProject();
         p->ProjectHolder.ClearSection("Extra");
@@ -294,9 +296,9 @@ private slots:
         QVERIFY(channel.Listen(name));
         connect(&channel, &RequestChannel::OpenRequested, m_main.get(),
                 [this](const QString &path) { m_main->OpenFileGuarded(path.toStdString()); });
-        QVERIFY(RequestChannel::Send({QStringLiteral("[Close(\"x\")]"),
-                                      QString::fromStdString("[Open(\"" + a + "\")]")},
-                                     name));
+        QVERIFY(RequestChannel::Send(
+            {QStringLiteral("[Close(\"x\")]"), QString::fromStdString("[Open(\"" + a + "\")]")},
+            name));
         QTRY_COMPARE(WindowCount(), 1);
         QCOMPARE(m_main->ActiveProject()->FileName, a);
         QVERIFY(m_ui->Questions().empty());
@@ -336,8 +338,7 @@ private slots:
 
         m_ui->PushAnswer(core::Answer::No);
         QVERIFY(!m_main->close());
-        QCOMPARE(m_ui->TakeTexts(),
-                 std::vector<std::string>{"Are you sure that you want exit?"});
+        QCOMPARE(m_ui->TakeTexts(), std::vector<std::string>{"Are you sure that you want exit?"});
         QVERIFY(tool.isVisible());
 
         // The last window (compare) is asked first; cancelling it stops the exit, but the
@@ -380,8 +381,8 @@ private slots:
 
     void commandsFollowTheOpenWindows()
     {
-        const char *needWindow[] = {"Act_SaveProj", "Act_SaveAsProj", "Act_BezarAll",
-                                    "Act_WindowList", "Act_Prev", "Act_Next"};
+        const char *needWindow[] = {"Act_SaveProj",   "Act_SaveAsProj", "Act_BezarAll",
+                                    "Act_WindowList", "Act_Prev",       "Act_Next"};
         for (const char *name : needWindow)
             QVERIFY2(!m_main->Action(QString::fromLatin1(name))->isEnabled(), name);
         QVERIFY(!m_main->Action(QStringLiteral("Act_Reopen"))->isEnabled());
@@ -428,13 +429,10 @@ private slots:
             QVariant help, tag, innerHelp;
             int expected;
         } cases[] = {
-            {edit, 2050, {}, {}, 2050},
-            {label, {}, {}, {}, 2050}, // the labelled control's topic
-            {plain, {}, 150, {}, 150},
-            {plain, {}, 99, 3000, 3000}, // a tag below 100 does not count; the parent's does
-            {plain, 42, {}, {}, 1111},
-            {plain, -2100, {}, {}, 2100},
-            {plain, {}, {}, {}, 1111},
+            {edit, 2050, {}, {}, 2050}, {label, {}, {}, {}, 2050},   // the labelled control's topic
+            {plain, {}, 150, {}, 150},  {plain, {}, 99, 3000, 3000}, // a tag below 100 does not
+                                                                     // count; the parent's does
+            {plain, 42, {}, {}, 1111},  {plain, -2100, {}, {}, 2100}, {plain, {}, {}, {}, 1111},
         };
         edit->setProperty("helpContext", 2050);
         for (const Case &c : cases) {
@@ -452,6 +450,71 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].fragment(), QStringLiteral("topic-1001"));
         QVERIFY(opened[0].toLocalFile().endsWith(QLatin1String("help/index.html")));
+    }
+
+    void splashRefusesToCloseDuringStartUp()
+    {
+        TFAlt_Intro splash;
+        splash.SetStartUp(true);
+        splash.show();
+        auto *close = splash.findChild<QToolButton *>(QStringLiteral("BtnClose"));
+        QVERIFY(!close->isVisible());
+        QVERIFY(!splash.close());
+        splash.reject();
+        QVERIFY(splash.isVisible());
+        splash.SetStartUp(false);
+        QVERIFY(close->isVisible());
+        QCOMPARE(close->toolTip(), QStringLiteral("Close"));
+        QVERIFY(splash.close());
+
+        QList<QUrl> opened;
+        auto previous = SetUrlOpener([&](const QUrl &url) { opened << url; });
+        auto *home = splash.findChild<QLabel *>(QStringLiteral("LabHomePage"));
+        QVERIFY(home->text().startsWith(QLatin1String("Home Page: ")));
+        QTest::mouseClick(home, Qt::LeftButton);
+        SetUrlOpener(previous);
+        QCOMPARE(opened, QList<QUrl>{QUrl(QString::fromLatin1(kHomePage))});
+    }
+
+    void contextHelpModeShowsTheTopicOfTheClickedControl()
+    {
+        TFInh_MDIChildForm *p = m_main->NewProject(2);
+        auto *edit = new QLineEdit(p);
+        edit->setProperty("helpContext", 4321);
+        edit->show();
+        QList<QUrl> opened;
+        auto previous = SetUrlOpener([&](const QUrl &url) { opened << url; });
+        Trigger("Act_WhatsThis");
+        QVERIFY(m_main->Help().Active());
+        QVERIFY(m_main->Action(QStringLiteral("Act_WhatsThis"))->isChecked());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0].fragment(), QStringLiteral("topic-4321"));
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QVERIFY(!m_main->Help().Active());
+        QTest::mouseClick(edit, Qt::LeftButton); // an ordinary click again
+        SetUrlOpener(previous);
+        QCOMPARE(opened.size(), 1);
+    }
+
+    void editActionsWorkOnTheFocusedTextBox()
+    {
+        TFInh_MDIChildForm *p = m_main->NewProject(0);
+        auto *edit = new QLineEdit(QStringLiteral("hello world"), p);
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        edit->show();
+        edit->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        Trigger("Act_EditSelectAll");
+        QCOMPARE(edit->selectedText(), QStringLiteral("hello world"));
+        Trigger("Act_EditCut");
+        QCOMPARE(edit->text(), QString());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("hello world"));
+        Trigger("Act_EditPaste");
+        QCOMPARE(edit->text(), QStringLiteral("hello world"));
+        Trigger("Act_EditUndo");
+        QCOMPARE(edit->text(), QString());
     }
 };
 

@@ -1,10 +1,10 @@
 // Parameter dialogs: the page list from page rows, page switching and the header.
 #include "gui/param_form.h"
 
-#include <QListWidget>
-#include <QToolBox>
 #include <QAbstractButton>
 #include <QDialog>
+#include <QListWidget>
+#include <QToolBox>
 #include <QtTest>
 
 using namespace vellum;

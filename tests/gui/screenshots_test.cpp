@@ -68,9 +68,8 @@ private slots:
     {
         test::ProgramFolder folder;
         core::ScriptedInteraction ui;
-        const std::string project =
-            folder.WriteProject(QStringLiteral("Projects/customers.vpj"),
-                                {"[ProjectType]", "PT = 0"});
+        const std::string project = folder.WriteProject(QStringLiteral("Projects/customers.vpj"),
+                                                        {"[ProjectType]", "PT = 0"});
         TFAlt_MainForm main(ui, folder.settings);
         main.SetStartupFiles({project});
         main.resize(1100, 700);
