@@ -429,10 +429,14 @@ private slots:
             QVariant help, tag, innerHelp;
             int expected;
         } cases[] = {
-            {edit, 2050, {}, {}, 2050}, {label, {}, {}, {}, 2050},   // the labelled control's topic
-            {plain, {}, 150, {}, 150},  {plain, {}, 99, 3000, 3000}, // a tag below 100 does not
-                                                                     // count; the parent's does
-            {plain, 42, {}, {}, 1111},  {plain, -2100, {}, {}, 2100}, {plain, {}, {}, {}, 1111},
+            {edit, 2050, {}, {}, 2050},
+            {label, {}, {}, {}, 2050}, // the labelled control's topic
+            {plain, {}, 150, {}, 150},
+            {plain, {}, 99, 3000, 3000}, // a tag below 100 does not
+                                         // count; the parent's does
+            {plain, 42, {}, {}, 1111},
+            {plain, -2100, {}, {}, 2100},
+            {plain, {}, {}, {}, 1111},
         };
         edit->setProperty("helpContext", 2050);
         for (const Case &c : cases) {

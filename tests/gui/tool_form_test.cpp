@@ -131,6 +131,30 @@ private slots:
         QCOMPARE(TFInh_ToolForm::Snap(window, screen, others), expected);
     }
 
+    void componentTextsAndLookAreAppliedOnceBeforeTheFirstShow()
+    {
+        QStringList loaded;
+        int looks = 0;
+        TFInh_SaveForm::SetComponentTextLoader([&](QWidget &form, const QString &className) {
+            loaded << className;
+            form.setWindowTitle(QStringLiteral("Translated"));
+        });
+        TFInh_SaveForm::SetLookApplier([&](QWidget &) { ++looks; });
+        {
+            TFToolBeta tool(m_folder->settings);
+            QVERIFY(loaded.isEmpty());
+            tool.show();
+            tool.hide();
+            tool.show();
+            QCOMPARE(loaded, QStringList{QStringLiteral("TFToolBeta")});
+            QCOMPARE(tool.windowTitle(), QStringLiteral("Translated"));
+            QCOMPARE(looks, 1);
+            tool.close();
+        }
+        TFInh_SaveForm::SetComponentTextLoader(nullptr);
+        TFInh_SaveForm::SetLookApplier(nullptr);
+    }
+
     void titleIsPaintedAsThePolygon()
     {
         TFToolAlpha tool(m_folder->settings);
