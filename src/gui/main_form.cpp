@@ -97,9 +97,8 @@ TFAlt_MainForm::~TFAlt_MainForm()
 
 QString TFAlt_MainForm::TemporaryFolder() const
 {
-    auto *self = const_cast<TFAlt_MainForm *>(this);
     if (!m_tempDir)
-        self->m_tempDir = new QTemporaryDir(QDir::tempPath() + QLatin1String("/vellum-XXXXXX"));
+        m_tempDir = new QTemporaryDir(QDir::tempPath() + QLatin1String("/vellum-XXXXXX"));
     return m_tempDir->path();
 }
 
