@@ -7,7 +7,7 @@ packages=(
   # build tools
   build-essential cmake ninja-build ccache pkg-config git clang clang-format libclang-rt-14-dev
   # Qt 6 and the editor component
-  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqscintilla2-qt6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqscintilla2-qt6-dev libgl-dev libx11-dev
   # core libraries
   libcrypto++-dev libsqlite3-dev sqlite3 libpq-dev pxlib-dev libsecret-1-dev libxlsxwriter-dev
   libcli11-dev

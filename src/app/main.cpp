@@ -2,9 +2,9 @@
 #include "core/error.h"
 #include "core/program_dir.h"
 #include "core/system_ini_settings.h"
+#include "gui/app_icon.h"
 #include "gui/application.h"
 #include "gui/dialog_interaction.h"
-#include "gui/guarded.h"
 #include "gui/intro_form.h"
 #include "gui/main_form.h"
 #include "gui/request_channel.h"
@@ -71,6 +71,7 @@ int main(int argc, char **argv)
     }
 
     gui::Application app(argc, argv); // takes Qt's own options out of argv
+    QApplication::setWindowIcon(gui::AppIcon());
     QStringList files;
     for (int i = 1; i < argc; ++i)
         files << QString::fromLocal8Bit(argv[i]);
@@ -115,13 +116,18 @@ int main(int argc, char **argv)
         startupFiles.push_back(QFileInfo(file).absoluteFilePath().toStdString());
     mainForm.SetStartupFiles(std::move(startupFiles));
     gui::RequestChannel channel;
-    const bool shown = gui::RunGuarded(interaction, [&] {
+    std::exception_ptr failure;
+    try {
         mainForm.show();
         channel.Listen();
-    });
-    endSplash();
-    if (!shown)
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    endSplash(); // the splash is gone before any error is shown
+    if (failure) {
+        core::ReportException(interaction, failure);
         return 1;
+    }
 
     QObject::connect(&channel, &gui::RequestChannel::RequestReceived, &mainForm, [&] {
         mainForm.setWindowState(mainForm.windowState() & ~Qt::WindowMinimized);

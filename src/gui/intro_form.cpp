@@ -1,6 +1,7 @@
 // The splash and about window.
 #include "gui/intro_form.h"
 
+#include "gui/app_icon.h"
 #include "gui/shell_links.h"
 
 #include <QCloseEvent>
@@ -49,6 +50,7 @@ TFAlt_Intro::TFAlt_Intro(QWidget *parent) : QDialog(parent, Qt::FramelessWindowH
 {
     setObjectName(QStringLiteral("FAlt_Intro"));
     setWindowTitle(QStringLiteral("Vellum"));
+    setWindowIcon(AppIcon());
     const QPixmap picture = MainPicture();
     setFixedSize(picture.size());
 

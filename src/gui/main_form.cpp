@@ -12,6 +12,7 @@
 #include "engine/file_io.h"
 #include "engine/unicode.h"
 #include "gui/active_window_tracker.h"
+#include "gui/app_icon.h"
 #include "gui/context_help.h"
 #include "gui/guarded.h"
 #include "gui/intro_form.h"
@@ -64,6 +65,7 @@ TFAlt_MainForm::TFAlt_MainForm(core::Interaction &interaction, core::Settings &s
 {
     setObjectName(QStringLiteral("FAlt_MainForm"));
     setWindowTitle(QStringLiteral("Vellum"));
+    setWindowIcon(AppIcon());
     setAcceptDrops(true);
     MainPHolder.SeparateChar = '\0';
 
@@ -95,9 +97,8 @@ TFAlt_MainForm::~TFAlt_MainForm()
 
 QString TFAlt_MainForm::TemporaryFolder() const
 {
-    auto *self = const_cast<TFAlt_MainForm *>(this);
     if (!m_tempDir)
-        self->m_tempDir = new QTemporaryDir(QDir::tempPath() + QLatin1String("/vellum-XXXXXX"));
+        m_tempDir = new QTemporaryDir(QDir::tempPath() + QLatin1String("/vellum-XXXXXX"));
     return m_tempDir->path();
 }
 
@@ -106,6 +107,11 @@ QAction *TFAlt_MainForm::AddAction(const char *name, const QString &caption,
 {
     auto *action = new QAction(caption, this);
     action->setObjectName(QString::fromLatin1(name));
+    QString tip = caption;
+    tip.remove(QLatin1Char('&'));
+    if (tip.endsWith(QLatin1String("...")))
+        tip.chop(3);
+    action->setStatusTip(tip);
     if (command)
         connect(action, &QAction::triggered, this,
                 [this, command] { RunGuarded(m_interaction, command); });
@@ -124,7 +130,10 @@ void TFAlt_MainForm::CreateActions()
         QAction *a = AddAction(kNewProjectActions[pt],
                                QString::fromUtf8(core::kProjectTypes[pt].newActionCaption),
                                [this, pt] { NewProject(pt); });
-        a->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+        static const char letters[] = {'I', 'C', 'L', 'S'};
+        static const QColor colours[] = {QColor(40, 120, 60), QColor(170, 90, 20),
+                                         QColor(40, 90, 170), QColor(130, 50, 140)};
+        a->setIcon(LetterIcon(QLatin1Char(letters[pt]), colours[pt]));
     }
     AddAction("Act_OpenProj", QStringLiteral("Open Project..."), [this] {
         OpenProjectDialog();
@@ -158,8 +167,7 @@ void TFAlt_MainForm::CreateActions()
                     w->activateWindow();
                 }
             });
-        m_toolActions[i]->setIcon(st->standardIcon(i % 2 ? QStyle::SP_FileDialogDetailedView
-                                                         : QStyle::SP_FileDialogInfoView));
+        m_toolActions[i]->setIcon(LetterIcon(QLatin1Char("DSRBFAWP"[i]), QColor(80, 80, 100)));
     }
     AddAction("Act_Kilepes", QStringLiteral("Exit"), [this] {
         close();
@@ -398,7 +406,9 @@ void TFAlt_MainForm::ShowProject(TFInh_MDIChildForm *window)
 {
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->setWindowIcon(windowIcon());
+    sub->setWindowIcon(AppIcon());
+    // A window without its own size opens at a workable one, not at its bare minimum.
+    sub->resize(sub->size().expandedTo(QSize(560, 380)));
     connect(sub, &QObject::destroyed, this, [this] { UpdateCommands(); });
     sub->show();
     m_mdiArea->setActiveSubWindow(sub);

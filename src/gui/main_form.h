@@ -140,7 +140,7 @@ private:
     QMenu *m_windowListMenu = nullptr;
     ActiveWindowTracker *m_tracker = nullptr;
     ContextHelp *m_contextHelp = nullptr;
-    QTemporaryDir *m_tempDir = nullptr;
+    mutable QTemporaryDir *m_tempDir = nullptr;
     std::array<QPointer<QWidget>, kToolCount> m_tools;
     std::array<QAction *, kToolCount> m_toolActions{};
     std::function<void()> m_preferences;

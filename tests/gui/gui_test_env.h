@@ -1,0 +1,57 @@
+// A private program folder for a GUI test: $VELLUM_HOME points at a fresh temporary folder with
+// default settings, and the program folder is set to it.
+#pragma once
+
+#include "core/program_dir.h"
+#include "core/scripted_interaction.h"
+#include "core/string_holder.h"
+#include "core/system_ini_settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace vellum::gui::test {
+
+class ProgramFolder {
+public:
+    ProgramFolder()
+    {
+        qputenv("VELLUM_HOME", m_dir.path().toUtf8());
+        core::SetProgramDir(m_dir.path().toStdString());
+        settings.Load();
+    }
+    std::string Path(const QString &name = {}) const
+    {
+        return (name.isEmpty() ? m_dir.path() + QLatin1Char('/') : m_dir.filePath(name))
+            .toStdString();
+    }
+    // Writes one option into "System.ini" and reloads the settings.
+    void SetOption(const std::string &key, const std::string &value)
+    {
+        core::TStringHolder h;
+        h.LoadFromFile(core::SystemIniSettings::FileName(), false);
+        h.WriteString("Options", key, value);
+        h.SaveToFile(core::SystemIniSettings::FileName(), false);
+        settings.Load();
+    }
+    // A project file of the type (encrypted), with extra lines.
+    std::string WriteProject(const QString &name, const std::vector<std::string> &lines)
+    {
+        core::TStringHolder h;
+        h.Strings() = lines;
+        const std::string path = Path(name);
+        QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
+        h.SaveToFile(path, true);
+        return path;
+    }
+
+    core::SystemIniSettings settings;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace vellum::gui::test
