@@ -7,9 +7,6 @@
 
 namespace vellum::engine {
 
-// The code of errors about damaged table, memo and index files.
-inline constexpr int kDbfBadFileCode = 7;
-
 inline std::uint32_t GetLE16(std::string_view b, std::size_t at)
 {
     return static_cast<std::uint8_t>(b[at]) | (static_cast<std::uint8_t>(b[at + 1]) << 8);

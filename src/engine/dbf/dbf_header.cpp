@@ -16,7 +16,7 @@ constexpr int kBacklinkLength = 263;
 
 [[noreturn]] void Fail(const std::string &fileName, const std::string &what)
 {
-    throw Error(kDbfBadFileCode, "Table \"" + fileName + "\" is damaged: " + what);
+    throw Error(kErrBadFile, "Table \"" + fileName + "\" is damaged: " + what);
 }
 
 bool IsKnownType(char type)
@@ -187,12 +187,14 @@ DbfHeader ParseDbfHeader(std::string_view bytes, const std::string &fileName)
     int pos = first;
     int offset = 1;
     bool terminated = false;
-    while (pos + stride <= h.headerLength) {
+    while (pos < h.headerLength) {
         const auto lead = static_cast<std::uint8_t>(bytes[pos]);
         if (lead == 0x0D || lead == 0x00) {
             terminated = lead == 0x0D;
             break;
         }
+        if (pos + stride > h.headerLength)
+            break;
         DbfFieldDescriptor f;
         const std::string_view d =
             bytes.substr(static_cast<std::size_t>(pos), static_cast<std::size_t>(stride));
@@ -219,13 +221,6 @@ DbfHeader ParseDbfHeader(std::string_view bytes, const std::string &fileName)
             Fail(fileName, "field \"" + f.name + "\" has the unknown type 0x" +
                                HexByte(static_cast<std::uint8_t>(f.type)));
         f.offset = offset;
-        if (offset + f.length > h.recordLength) {
-            const int room = std::max(0, h.recordLength - offset);
-            h.warnings.push_back("field \"" + f.name + "\" runs past the record length; " +
-                                 std::to_string(room) + " of its " + std::to_string(f.length) +
-                                 " bytes are read");
-            f.length = room;
-        }
         offset += f.length;
         if (f.type == '0' || (f.IsSystem() && f.name == "_NullFlags"))
             h.nullFlagsField = static_cast<int>(h.fields.size());
@@ -234,6 +229,29 @@ DbfHeader ParseDbfHeader(std::string_view bytes, const std::string &fileName)
     }
     if (h.fields.empty())
         Fail(fileName, "no field descriptors");
+    if (offset > h.recordLength) {
+        // A header whose record length is shorter than its fields: when the file's size fits
+        // the fields' length, that length is the true one; otherwise the fields are cut.
+        const std::uint64_t room = bytes.size() - static_cast<std::uint64_t>(h.headerLength);
+        const std::uint64_t span = static_cast<std::uint64_t>(offset) * h.recordCount;
+        if (offset <= 65535 && h.recordCount > 0 && (room == span || room == span + 1)) {
+            h.warnings.push_back("the header's record length " + std::to_string(h.recordLength) +
+                                 " is shorter than its fields; " + std::to_string(offset) +
+                                 ", which the file's size confirms, is used");
+            h.recordLength = offset;
+        } else {
+            for (DbfFieldDescriptor &f : h.fields) {
+                if (f.offset + f.length <= h.recordLength)
+                    continue;
+                const int cut = std::max(0, h.recordLength - f.offset);
+                h.warnings.push_back("field \"" + f.name + "\" runs past the record length; " +
+                                     std::to_string(cut) + " of its " + std::to_string(f.length) +
+                                     " bytes are read");
+                f.length = cut;
+                f.offset = std::min(f.offset, h.recordLength);
+            }
+        }
+    }
     if (!terminated)
         h.warnings.push_back("the field descriptors have no terminator");
 
@@ -316,6 +334,46 @@ void PutDbfHeaderCount(std::string &bytes, const DbfHeader &h)
     bytes[2] = static_cast<char>(h.month);
     bytes[3] = static_cast<char>(h.day);
     PutLE32(bytes, 4, h.recordCount);
+}
+
+int DbfPhysicalTypeCode(const DbfFieldDescriptor &f, DbfFlavor flavor)
+{
+    switch (f.type) {
+    case 'C':
+    case 'V':
+        return f.IsBinary() ? 522 : 513;
+    case 'N':
+        return 514;
+    case 'M':
+        return 515;
+    case 'L':
+        return 516;
+    case 'D':
+        return 517;
+    case 'F':
+        return 518;
+    case 'G':
+    case 'P':
+        return 520;
+    case 'W':
+        return 521;
+    case 'B':
+        return flavor == DbfFlavor::VisualFoxPro ? 525 : 521;
+    case 'Q':
+        return 522;
+    case 'I':
+        return (f.flags & kDbfFieldAutoInc) ? 526 : 523;
+    case 'T':
+    case '@':
+        return 524;
+    case 'O':
+    case 'Y':
+        return 525;
+    case '+':
+        return 526;
+    default:
+        return 0;
+    }
 }
 
 int DbfCodePageOfLanguageDriver(std::uint8_t id)

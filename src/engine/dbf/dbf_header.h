@@ -87,6 +87,10 @@ std::string SerializeDbfHeader(DbfHeader &header);
 // Writes the fixed part that changes on append and update: date and record count.
 void PutDbfHeaderCount(std::string &first12Bytes, const DbfHeader &header);
 
+// The physical type code of a field as the field lists show it (513 character .. 526
+// automatic number), the codes of the xBASE family.
+int DbfPhysicalTypeCode(const DbfFieldDescriptor &field, DbfFlavor flavor);
+
 // Code page of a language driver byte (0 when the byte is 0 or unknown), and the byte that
 // names a code page in new tables (0 when there is none).
 int DbfCodePageOfLanguageDriver(std::uint8_t id);

@@ -14,7 +14,7 @@ namespace {
 
 [[noreturn]] void Fail(const std::string &path, const std::string &what)
 {
-    throw Error(kDbfBadFileCode, "Index file \"" + path + "\" is damaged: " + what);
+    throw Error(kErrBadFile, "Index file \"" + path + "\" is damaged: " + what);
 }
 
 std::string CString(std::string_view bytes)

@@ -207,7 +207,7 @@ std::uint32_t SortDbfTable(const std::string &path, const std::vector<DbfSortFie
     for (const DbfSortField &s : fields) {
         const int column = table.FindField(s.name);
         if (column < 0)
-            throw Error(3, "Table \"" + path + "\" has no field named " + s.name);
+            throw Error(kErrFieldNotFound, "Table \"" + path + "\" has no field named " + s.name);
         columns.push_back(column);
     }
     const std::uint32_t count = table.RecordCount();

@@ -79,7 +79,7 @@ void DbfMemoFile::Create(const std::string &path, DbfMemoKind kind, int blockSiz
 
 void DbfMemoFile::Fail(const std::string &what) const
 {
-    throw Error(kDbfBadFileCode, "Memo file \"" + m_path + "\" is damaged: " + what);
+    throw Error(kErrBadFile, "Memo file \"" + m_path + "\" is damaged: " + what);
 }
 
 void DbfMemoFile::Open(const std::string &path, DbfMemoKind kind, bool writable)
@@ -218,7 +218,7 @@ std::string DbfMemoFile::Read(std::uint32_t block, bool *isText) const
 std::uint32_t DbfMemoFile::Append(std::string_view data, bool isText)
 {
     if (!m_writable)
-        throw Error(5, "Memo file \"" + m_path + "\" is opened read-only");
+        throw Error(kErrReadOnly, "Memo file \"" + m_path + "\" is opened read-only");
     const std::uint64_t bs = static_cast<std::uint64_t>(m_blockSize);
     // Never trust a next-free pointer that would overwrite blocks already in the file.
     const std::uint64_t firstFree = std::max<std::uint64_t>(

@@ -74,9 +74,9 @@ std::uint64_t FlipForEncode64(std::uint64_t bits)
     return (bits & (1ull << 63)) ? ~bits : (bits | (1ull << 63));
 }
 
-// Milliseconds in a dBASE 7 timestamp count from day 1 of the year 1 (proleptic Gregorian)
-// plus one day; day 0 of ours (1899-12-30) lies that many days later.
-constexpr double kDBase7DayZero = 693595.0 + 1.0;
+// A dBASE 7 timestamp is a big-endian double of milliseconds; 693594 days lie between its
+// day 0 and ours (1899-12-30).
+constexpr double kDBase7DayZero = 693594.0;
 
 void TodayInto(DbfHeader &h)
 {
@@ -161,7 +161,7 @@ DbfTable::~DbfTable()
 
 void DbfTable::Fail(const std::string &what) const
 {
-    throw Error(kDbfBadFileCode, "Table \"" + m_path + "\" is damaged: " + what);
+    throw Error(kErrBadFile, "Table \"" + m_path + "\" is damaged: " + what);
 }
 
 void DbfTable::Open(const std::string &path, const DbfOpenOptions &options)
@@ -249,6 +249,16 @@ void DbfTable::OpenMemo()
 
 void DbfTable::Close()
 {
+    if (m_pendingCount > 0 && m_fd >= 0 && !m_readOnly) {
+        try {
+            FlushAppends();
+        } catch (...) {
+            // Close also runs from the destructor; callers that must know flush first.
+        }
+    }
+    m_pending.clear();
+    m_pendingCount = 0;
+    m_buffering = false;
     Unmap();
     m_memo.reset();
     if (m_fd >= 0)
@@ -282,11 +292,15 @@ void DbfTable::Unmap()
 
 std::string_view DbfTable::RecordBytes(std::uint32_t index) const
 {
+    if (index >= m_recordCount && index - m_recordCount < m_pendingCount)
+        return std::string_view(m_pending).substr(static_cast<std::size_t>(index - m_recordCount) *
+                                                      m_header.recordLength,
+                                                  static_cast<std::size_t>(m_header.recordLength));
     const std::uint64_t offset = static_cast<std::uint64_t>(m_header.headerLength) +
                                  static_cast<std::uint64_t>(index) * m_header.recordLength;
     if (index >= m_recordCount || offset + m_header.recordLength > m_fileSize)
-        throw Error(kDbfBadFileCode, "Table \"" + m_path + "\": record " +
-                                         std::to_string(index + 1) + " does not exist");
+        throw Error(kErrBadFile, "Table \"" + m_path + "\": record " + std::to_string(index + 1) +
+                                     " does not exist");
     return {m_map + offset, static_cast<std::size_t>(m_header.recordLength)};
 }
 
@@ -472,20 +486,23 @@ void DbfTable::DecodeValue(std::string_view record, int field, DbfValue &out) co
         out.d = static_cast<double>(julian - kDbfJulianOfDayZero) + ms / 86400000.0;
         return;
     }
-    case 'O':
+    case 'O': {
+        if (b.size() < 8)
+            return;
+        const std::uint64_t raw = GetBE64(b, 0);
+        if (raw == 0)
+            return;
+        out.kind = DbfValue::Kind::Float;
+        out.d = std::bit_cast<double>(FlipForDecode64(raw));
+        return;
+    }
     case '@': {
         if (b.size() < 8)
             return;
         const std::uint64_t raw = GetBE64(b, 0);
         if (raw == 0)
             return;
-        const double v = std::bit_cast<double>(FlipForDecode64(raw));
-        if (f.type == 'O') {
-            out.kind = DbfValue::Kind::Float;
-            out.d = v;
-            return;
-        }
-        const double days = v / 86400000.0 - kDBase7DayZero;
+        const double days = std::bit_cast<double>(raw) / 86400000.0 - kDBase7DayZero;
         if (!std::isfinite(days) || days < -693593 || days > 2958465)
             return;
         out.kind = DbfValue::Kind::DateTime;
@@ -537,7 +554,7 @@ void DbfTable::CheckWritable() const
     if (m_fd < 0)
         throw Error("Table is not open");
     if (m_readOnly)
-        throw Error(kDbfReadOnlyCode, "Table \"" + m_path + "\" is opened read-only");
+        throw Error(kErrReadOnly, "Table \"" + m_path + "\" is opened read-only");
 }
 
 void DbfTable::WriteAt(std::uint64_t offset, std::string_view bytes)
@@ -739,11 +756,14 @@ void DbfTable::EncodeField(const DbfFieldDescriptor &f, const DbfValue &v, char 
     }
     case 'O':
     case '@': {
-        double d = v.AsDouble();
+        std::uint64_t bits = 0;
         if (f.type == '@')
-            d = std::round((d + kDBase7DayZero) * 86400000.0);
+            bits = std::bit_cast<std::uint64_t>(
+                std::round((v.AsDouble() + kDBase7DayZero) * 86400000.0));
+        else
+            bits = FlipForEncode64(std::bit_cast<std::uint64_t>(v.AsDouble()));
         std::string b(8, '\0');
-        PutBE64(b, 0, FlipForEncode64(std::bit_cast<std::uint64_t>(d)));
+        PutBE64(b, 0, bits);
         std::memcpy(out, b.data(), std::min<std::size_t>(8, len));
         return;
     }
@@ -833,7 +853,14 @@ std::uint32_t DbfTable::AppendRecord(const std::vector<DbfValue> &values)
         descriptorChanged = true;
     }
     const std::string record = EncodeRecord(filled, false);
-    AppendRawRecords(record, 1);
+    if (m_buffering) {
+        m_pending += record;
+        ++m_pendingCount;
+        if (m_pending.size() >= (8u << 20))
+            FlushAppends();
+    } else {
+        AppendRawRecords(record, 1);
+    }
     if (descriptorChanged) {
         DbfHeader copy = m_header;
         const std::string bytes = SerializeDbfHeader(copy);
@@ -842,13 +869,31 @@ std::uint32_t DbfTable::AppendRecord(const std::vector<DbfValue> &values)
         const std::size_t length = (level7 ? 48 : 32) * m_header.fields.size();
         WriteAt(first, std::string_view(bytes).substr(first, length));
     }
-    return m_recordCount - 1;
+    return RecordCount() - 1;
+}
+
+void DbfTable::SetAppendBuffering(bool on)
+{
+    if (!on)
+        FlushAppends();
+    m_buffering = on;
+}
+
+void DbfTable::FlushAppends()
+{
+    if (m_pendingCount == 0)
+        return;
+    AppendRawRecords(m_pending, m_pendingCount);
+    m_pending.clear();
+    m_pendingCount = 0;
 }
 
 void DbfTable::AppendRawRecords(std::string_view records, std::uint32_t count)
 {
     CheckWritable();
     DetachProductionIndex();
+    if (m_pendingCount > 0 && records.data() != m_pending.data())
+        FlushAppends();
     const std::uint64_t offset = static_cast<std::uint64_t>(m_header.headerLength) +
                                  static_cast<std::uint64_t>(m_recordCount) * m_header.recordLength;
     std::string bytes(records);
@@ -861,6 +906,8 @@ void DbfTable::AppendRawRecords(std::string_view records, std::uint32_t count)
 void DbfTable::UpdateRecord(std::uint32_t index, const std::vector<DbfValue> &values)
 {
     CheckWritable();
+    if (index >= m_recordCount)
+        FlushAppends();
     const std::string old(RecordBytes(index));
     // Memos that did not change keep their blocks instead of being written again.
     std::vector<DbfValue> toEncode = values;
@@ -899,6 +946,8 @@ void DbfTable::UpdateRecord(std::uint32_t index, const std::vector<DbfValue> &va
 void DbfTable::SetDeleted(std::uint32_t index, bool deleted)
 {
     CheckWritable();
+    if (index >= m_recordCount)
+        FlushAppends();
     RecordBytes(index);
     DetachProductionIndex();
     WriteAt(static_cast<std::uint64_t>(m_header.headerLength) +

@@ -16,8 +16,8 @@ namespace vellum::engine {
 
 class CodePage;
 
-// Code of errors about a table that is opened read-only or exclusively elsewhere.
-inline constexpr int kDbfReadOnlyCode = 5;
+// Code of the error about a table that another open holds exclusively (or that is in use
+// when an exclusive open is asked for).
 inline constexpr int kDbfLockedCode = 10;
 
 struct DbfOpenOptions {
@@ -64,7 +64,8 @@ public:
     const std::vector<std::string> &warnings() const { return m_warnings; }
     const DbfMemoFile *memoFile() const { return m_memo.get(); }
 
-    std::uint32_t RecordCount() const { return m_recordCount; }
+    // Records in the file plus appended records not yet written (see SetAppendBuffering).
+    std::uint32_t RecordCount() const { return m_recordCount + m_pendingCount; }
     std::string_view RecordBytes(std::uint32_t index) const;
     bool IsDeleted(std::uint32_t index) const { return RecordBytes(index)[0] == '*'; }
 
@@ -82,6 +83,11 @@ public:
     void SetDeleted(std::uint32_t index, bool deleted);
     // Appends ready record bytes: all records first, then the header count, once.
     void AppendRawRecords(std::string_view records, std::uint32_t count);
+
+    // While on, appended records collect in memory and are written in large blocks (each
+    // block before the header count that includes it); FlushAppends writes them now.
+    void SetAppendBuffering(bool on);
+    void FlushAppends();
 
     // Clears header byte 28 when set: the production index no longer matches after a write.
     void DetachProductionIndex();
@@ -107,7 +113,10 @@ private:
     std::uint64_t m_fileSize = 0;
     DbfHeader m_header;
     std::vector<int> m_visible;
-    std::uint32_t m_recordCount = 0;
+    std::uint32_t m_recordCount = 0; // records in the file
+    bool m_buffering = false;
+    std::string m_pending; // appended records not yet written
+    std::uint32_t m_pendingCount = 0;
     int m_codePage = 1252;
     const CodePage *m_cp = nullptr;
     std::unique_ptr<DbfMemoFile> m_memo;
