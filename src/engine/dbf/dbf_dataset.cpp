@@ -70,9 +70,8 @@ FieldType DbfLogicalFieldType(const DbfFieldDescriptor &f, DbfFlavor flavor)
 {
     switch (f.type) {
     case 'C':
-        return f.IsBinary() ? FieldType::ftBytes : FieldType::ftString;
     case 'V':
-        return f.IsBinary() ? FieldType::ftVarBytes : FieldType::ftString;
+        return FieldType::ftString; // the binary flag only turns code page conversion off
     case 'Q':
         return FieldType::ftVarBytes;
     case 'N':
@@ -96,7 +95,7 @@ FieldType DbfLogicalFieldType(const DbfFieldDescriptor &f, DbfFlavor flavor)
     case '@':
         return FieldType::ftDateTime;
     case 'M':
-        return f.IsBinary() ? FieldType::ftBlob : FieldType::ftMemo;
+        return FieldType::ftMemo;
     case 'G':
         return FieldType::ftDBaseOle;
     case 'P':

@@ -158,7 +158,11 @@ private:
                 }
                 CheckCall(*node);
             } else {
-                const int field = m_table.FindField(name);
+                int field = m_table.FindField(name);
+                // A database container may name a field by its long name, which the table
+                // keeps cut to 10 characters.
+                if (field < 0 && name.size() > 10)
+                    field = m_table.FindField(std::string_view(name).substr(0, 10));
                 if (field < 0)
                     Fail("no field named " + name);
                 node->kind = Node::Kind::Field;

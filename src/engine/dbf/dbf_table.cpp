@@ -366,8 +366,9 @@ void DbfTable::DecodeValue(std::string_view record, int field, DbfValue &out) co
             out.s.assign(b);
             return;
         }
-        std::string_view t = b;
-        while (!t.empty() && (t.back() == ' ' || t.back() == '\0'))
+        // Text ends at a NUL byte (some writers pad with them), then trailing blanks go.
+        std::string_view t = b.substr(0, b.find('\0'));
+        while (!t.empty() && t.back() == ' ')
             t.remove_suffix(1);
         out.kind = DbfValue::Kind::Text;
         out.s = DecodeText(t);
@@ -581,6 +582,7 @@ void DbfTable::WriteHeaderCount()
     TodayInto(m_header);
     m_header.recordCount = m_recordCount;
     std::string head(8, '\0');
+    head[0] = static_cast<char>(m_header.version);
     PutDbfHeaderCount(head, m_header);
     WriteAt(0, head);
 }
