@@ -12,6 +12,8 @@ void SetExitCode(int code);
 int ExitCode();
 
 void RegisterHolderCommands(CLI::App &app);
-void RegisterDbfCommands(CLI::App &app);
+void RegisterTableCommands(CLI::App &app);
+// Adds the dBASE/FoxPro maintenance commands to the "table" group.
+void RegisterDbfTableCommands(CLI::App &tableGroup);
 
 } // namespace vellum::cli

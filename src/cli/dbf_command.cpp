@@ -1,4 +1,5 @@
-// vellum-cli dbf: look into dBASE and FoxPro tables and run their maintenance operations.
+// vellum-cli table: the index list, header and maintenance operations of dBASE and FoxPro
+// tables (dump and fields come from the table command itself).
 #include "cli/commands.h"
 
 #include "engine/codepage.h"
@@ -16,11 +17,10 @@ namespace vellum::cli {
 namespace {
 
 struct DbfOptions {
-    std::string path, order, like, newName, flavor = "dbase3";
+    std::string path, like, newName, flavor = "dbase3";
     std::vector<std::string> fields;
     int codePage = engine::kDefaultAnsiCodePage;
-    bool deleted = false, physical = false, yes = false, caseSensitive = false,
-         removeDuplicates = false, flavorGiven = false;
+    bool yes = false, caseSensitive = false, removeDuplicates = false, flavorGiven = false;
     std::int64_t recNo = 0;
 };
 
@@ -42,14 +42,6 @@ void OpenDataset(engine::DbfDataset &ds, const DbfOptions &o, bool readOnly)
     ds.Open();
     for (const std::string &w : ds.Warnings())
         std::cerr << "warning: " << o.path << ": " << w << '\n';
-}
-
-std::string Clean(std::string s)
-{
-    for (char &c : s)
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
-    return s;
 }
 
 engine::DbfFlavor FlavorOf(const std::string &name)
@@ -95,57 +87,6 @@ engine::DbfFieldSpec ParseFieldSpec(const std::string &text)
     return spec;
 }
 
-void Dump(const DbfOptions &o)
-{
-    engine::DbfDataset ds;
-    ds.SetShowDeleted(o.deleted);
-    OpenDataset(ds, o, true);
-    if (!o.order.empty())
-        ds.SetIndexName(o.order);
-    std::string line;
-    if (o.deleted)
-        line = "DELETED\t";
-    for (int i = 0; i < ds.FieldCount(); ++i)
-        line += (i ? "\t" : "") + ds.FieldAt(i).FieldName();
-    std::cout << line << '\n';
-    for (ds.First(); !ds.Eof(); ds.Next()) {
-        line.clear();
-        if (o.deleted)
-            line = ds.CurrentRecordDeleted() ? "*\t" : "\t";
-        for (int i = 0; i < ds.FieldCount(); ++i) {
-            const engine::Field &f = ds.FieldAt(i);
-            if (i)
-                line += '\t';
-            line += f.IsBlob() && f.DataType() != engine::FieldType::ftMemo
-                        ? (f.IsNull()
-                               ? ""
-                               : "(" + std::to_string(f.GetValue().textValue().size()) + " bytes)")
-                        : Clean(f.AsString());
-        }
-        std::cout << line << '\n';
-    }
-}
-
-void Fields(const DbfOptions &o)
-{
-    engine::DbfDataset ds;
-    OpenDataset(ds, o, true);
-    if (o.physical) {
-        std::cout << "No\tName\tType\tCode\tSize\tDecimals\n";
-        for (const engine::DbfPhysicalField &p : ds.PhysicalFields())
-            std::cout << p.number << '\t' << p.name << '\t' << p.letter << '\t' << p.typeCode
-                      << '\t' << p.size << '\t' << p.decimals << '\n';
-        return;
-    }
-    std::cout << "No\tName\tType\tSize\tDecimals\n";
-    for (int i = 0; i < ds.FieldCount(); ++i) {
-        const engine::Field &f = ds.FieldAt(i);
-        std::cout << f.FieldNo() << '\t' << f.FieldName() << '\t'
-                  << engine::FieldTypeIdentifier(f.FieldTypeOrdinal()) << '\t' << f.Size() << '\t'
-                  << f.Precision() << '\n';
-    }
-}
-
 void Indexes(const DbfOptions &o)
 {
     engine::DbfDataset ds;
@@ -180,14 +121,13 @@ void Info(const DbfOptions &o)
 
 } // namespace
 
-void RegisterDbfCommands(CLI::App &app)
+void RegisterDbfTableCommands(CLI::App &tableGroup)
 {
     auto o = std::make_shared<DbfOptions>();
-    CLI::App *group = app.add_subcommand("dbf", "dBASE and FoxPro tables: look and maintain");
-    group->require_subcommand(1);
+    CLI::App *group = &tableGroup;
     auto table = [&](const char *name, const char *help) {
         CLI::App *cmd = group->add_subcommand(name, help);
-        cmd->add_option("TABLE", o->path, "Table file (.dbf)")->required();
+        cmd->add_option("PATH", o->path, "dBASE or FoxPro table file (.dbf)")->required();
         cmd->add_option("--codepage", o->codePage,
                         "Code page of tables whose language driver byte is 0");
         return cmd;
@@ -195,15 +135,6 @@ void RegisterDbfCommands(CLI::App &app)
     auto yes = [&](CLI::App *cmd) {
         cmd->add_flag("--yes,-y", o->yes, "Answer the question with yes");
     };
-
-    CLI::App *dump = table("dump", "Print the records, tab-separated, with a header line");
-    dump->add_flag("--deleted", o->deleted, "Show deleted records too (first column: *)");
-    dump->add_option("--order", o->order, "Order by this index tag");
-    dump->callback([o] { Dump(*o); });
-
-    CLI::App *fields = table("fields", "Print the field list");
-    fields->add_flag("--physical", o->physical, "The table's own type letters and codes");
-    fields->callback([o] { Fields(*o); });
 
     table("indexes", "Print the index tags")->callback([o] { Indexes(*o); });
     table("info", "Print the table's header")->callback([o] { Info(*o); });

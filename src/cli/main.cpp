@@ -29,7 +29,8 @@ int main(int argc, char **argv)
     app.fallthrough(false);
 
     cli::RegisterHolderCommands(app);
-    cli::RegisterDbfCommands(app);
+    cli::RegisterTableCommands(app);
+    cli::RegisterDbfTableCommands(*app.get_subcommand("table"));
 
     try {
         app.parse(argc, argv);

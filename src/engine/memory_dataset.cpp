@@ -13,6 +13,8 @@ MemoryDataset::MemoryDataset(std::vector<FieldDef> defs, std::string name)
 void MemoryDataset::AddRow(std::vector<Value> row)
 {
     row.resize(m_defs.size());
+    for (std::size_t i = 0; i < row.size(); ++i)
+        row[i] = Field(*this, static_cast<int>(i), m_defs[i]).Coerce(row[i]);
     m_rows.push_back(std::move(row));
     m_deleted.push_back(0);
     m_order.push_back(static_cast<RecordId>(m_rows.size() - 1));

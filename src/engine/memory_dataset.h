@@ -16,7 +16,8 @@ public:
     std::string DriverName() const override { return "MEMORY"; }
     std::string TableName() const override { return m_name; }
 
-    // Adds a row (values in field order, converted when the dataset is opened or read).
+    // Adds a row (values in field order, converted to the field types; throws engine::Error
+    // for a value that does not convert).
     void AddRow(std::vector<Value> row);
     void SetIndexes(std::vector<IndexDef> indexes) { m_indexes = std::move(indexes); }
 
