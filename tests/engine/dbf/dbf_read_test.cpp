@@ -20,6 +20,11 @@ struct ValueCase {
     bool prefix = false; // long memos: compare the beginning
 };
 
+void PrintTo(const ValueCase &c, std::ostream *os)
+{
+    *os << c.file << " " << c.field;
+}
+
 class DbfValueTest : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(DbfValueTest, ReadsTheValueAsTheWritingProgramStoredIt)
@@ -87,6 +92,11 @@ struct TypeCase {
     FieldType type;
     int physical;
 };
+
+void PrintTo(const TypeCase &c, std::ostream *os)
+{
+    *os << c.file << " " << c.field;
+}
 
 class DbfFieldTypeTest : public ::testing::TestWithParam<TypeCase> {};
 

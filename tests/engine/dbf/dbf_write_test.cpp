@@ -77,6 +77,11 @@ void CreateAndFill(const std::string &path, const FlavorCase &c)
     }
 }
 
+void PrintTo(const FlavorCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class DbfWriterTest : public ::testing::TestWithParam<FlavorCase> {};
 
 TEST_P(DbfWriterTest, WrittenTablesReadBackWithEveryValue)
@@ -154,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"7", "1800-01-01 01:01:01", "0", "2"},
              {"0", "", "78.2", "3"}},
             false},
-        FlavorCase{"FoxPro", DbfFlavor::FoxPro, 852, {}, {{}, {}, {}}, {{}, {}, {}}, false},
+        FlavorCase{"FoxPro", DbfFlavor::FoxPro, 852, {}, {{}, {}, {}}, {{}, {}, {}}, true},
         FlavorCase{
             "Visual FoxPro",
             DbfFlavor::VisualFoxPro,
