@@ -7,14 +7,10 @@ table=$2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 command -v ogr2ogr >/dev/null || { echo "ogr2ogr is not installed (apt-get install gdal-bin)"; exit 0; }
-run() {
-  local name=$1; shift
-  local start end
-  start=$(date +%s.%N)
-  "$@"
-  end=$(date +%s.%N)
-  printf '%-10s %6.2f s\n' "$name" "$(echo "$end - $start" | bc)"
-}
-run vellum-cli "$cli" table dump "$table" > "$out/vellum.csv"
-run ogr2ogr ogr2ogr -f CSV "$out/ogr.csv" "$table"
+# Wall and CPU seconds of each tool (the machine may be shared: CPU time is the steadier figure).
+TIMEFORMAT='%R s wall, %U s user, %S s system'
+echo "vellum-cli table dump:"
+time "$cli" table dump "$table" > "$out/vellum.csv"
+echo "ogr2ogr -f CSV:"
+time ogr2ogr -f CSV "$out/ogr.csv" "$table"
 wc -l "$out/vellum.csv" "$out/ogr.csv"

@@ -8,6 +8,7 @@
 #include "engine/unicode.h"
 
 #include <cmath>
+#include <unistd.h>
 
 namespace vellum::engine {
 
@@ -133,6 +134,7 @@ void DbfDataset::SetFileName(std::string fileName)
     if (Active())
         Fail(kErrState, "The file name cannot change while the table is open");
     m_fileName = std::move(fileName);
+    m_singleIndexes.clear();
 }
 
 void DbfDataset::SetExclusive(bool on)
@@ -181,6 +183,15 @@ void DbfDataset::RegenerateIndexes()
     SetIndexName(IndexName());
 }
 
+void DbfDataset::OpenIndexFile(const std::string &path)
+{
+    CheckActive();
+    DbfIndexTag tag = ReadNdxTag(path);
+    DbfKeyExpression(tag.expression, m_table); // fails now rather than when ordering
+    m_singleIndexes.push_back(tag);
+    m_tags.push_back(std::move(tag));
+}
+
 std::vector<std::string> DbfDataset::Warnings() const
 {
     std::vector<std::string> out = m_table.warnings();
@@ -215,6 +226,7 @@ void DbfDataset::ReadTags()
     } catch (const Error &e) {
         m_tagWarnings.push_back(e.what()); // a damaged index does not keep the table closed
     }
+    m_tags.insert(m_tags.end(), m_singleIndexes.begin(), m_singleIndexes.end());
 }
 
 void DbfDataset::OpenTable(std::vector<FieldDef> &defs)
@@ -222,7 +234,9 @@ void DbfDataset::OpenTable(std::vector<FieldDef> &defs)
     if (m_fileName.empty())
         Fail(kErrGeneral, "No table file name is set");
     DbfOpenOptions options;
-    options.readOnly = ReadOnly();
+    // A file that cannot be written (permissions, read-only media) opens for reading only;
+    // writes then fail with an error instead of the whole open.
+    options.readOnly = ReadOnly() || ::access(m_fileName.c_str(), W_OK) != 0;
     options.exclusive = m_exclusive;
     options.defaultCodePage = m_defaultCodePage;
     m_table.Open(m_fileName, options);

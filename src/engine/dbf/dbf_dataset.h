@@ -54,6 +54,8 @@ public:
     void RecallCurrentRecord();
     // Reads the index tags again and rebuilds the current order from them.
     void RegenerateIndexes();
+    // Adds the tag of a single index file (.ndx) to the table's tags (while open).
+    void OpenIndexFile(const std::string &path);
 
     // While open: the table, its tags, what was read leniently, its physical fields.
     const DbfTable &Table() const { return m_table; }
@@ -69,7 +71,7 @@ protected:
     bool IsRecordDeleted(RecordId id) const override;
     void ReadRecord(RecordId id, RecordBuffer &buf) const override;
     void DecodeField(RecordBuffer &buf, int index) const override;
-    bool CanWriteTable() const override { return true; }
+    bool CanWriteTable() const override { return !m_table.IsReadOnly(); }
     void WriteRecord(RecordId id, const RecordBuffer &buf) override;
     RecordId AppendRecord(const RecordBuffer &buf) override;
     void DeleteRecord(RecordId id) override;
@@ -88,6 +90,7 @@ private:
     DbfTable m_table;
     std::vector<DbfIndexTag> m_tags;
     std::vector<std::string> m_tagWarnings;
+    std::vector<DbfIndexTag> m_singleIndexes; // opened with OpenIndexFile
 };
 
 } // namespace vellum::engine

@@ -127,6 +127,18 @@ TEST(DbfIndexTest, ReadsTheTagTableOfAMultipleIndex)
     EXPECT_EQ(single.name, "single");
     EXPECT_EQ(single.expression, "name+city");
     EXPECT_TRUE(single.unique);
+
+    // A single index orders the table it belongs to by its key.
+    const std::string people = dir.Copy("people.dbf");
+    ndx.replace(24, 20, std::string("dtos(birthdate)") + std::string(5, '\0'));
+    WriteBytes(dir.File("byborn.ndx"), ndx);
+    DbfDataset ds;
+    ds.SetFileName(people);
+    ds.SetReadOnly(true);
+    ds.Open();
+    ds.OpenIndexFile(dir.File("byborn.ndx"));
+    ds.SetIndexName("byborn");
+    EXPECT_EQ(Column(ds, "NAME"), (std::vector<std::string>{"Bob", "Alice"}));
 }
 
 struct KeyCase {
