@@ -151,7 +151,7 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
     CLI::App *zap = table("zap", "Remove every record");
     yes(zap);
     zap->callback([o] {
-        if (!Confirmed(*o, "Delete all records from BDE table? Are you sure?"))
+        if (!Confirmed(*o, "Delete all records of the table \"" + o->path + "\"?"))
             return;
         engine::ZapDbfTable(o->path);
         std::cout << "The table is empty!\n";
