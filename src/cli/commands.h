@@ -14,5 +14,7 @@ int ExitCode();
 void RegisterHolderCommands(CLI::App &app);
 void RegisterFormulaCommands(CLI::App &app);
 void RegisterTableCommands(CLI::App &app);
+// Adds the dBASE/FoxPro maintenance commands to the "table" group.
+void RegisterDbfTableCommands(CLI::App &tableGroup);
 
 } // namespace vellum::cli

@@ -31,6 +31,7 @@ int main(int argc, char **argv)
     cli::RegisterHolderCommands(app);
     cli::RegisterFormulaCommands(app);
     cli::RegisterTableCommands(app);
+    cli::RegisterDbfTableCommands(*app.get_subcommand("table"));
 
     try {
         app.parse(argc, argv);

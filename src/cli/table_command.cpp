@@ -2,6 +2,7 @@
 #include "cli/commands.h"
 
 #include "engine/dataset.h"
+#include "engine/dbf/dbf_dataset.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
 #include "engine/fixed_format_data_set.h"
@@ -49,7 +50,15 @@ std::vector<std::string> ReadSchema(const std::string &file)
 std::unique_ptr<engine::Dataset> OpenTable(const TableOptions &o)
 {
     std::unique_ptr<engine::Dataset> dataset;
-    if (o.type == "sdf") {
+    const bool dbfName = o.path.size() > 4 && (o.path.substr(o.path.size() - 4) == ".dbf" ||
+                                               o.path.substr(o.path.size() - 4) == ".DBF");
+    if (o.type == "dbf" || (o.type.empty() && dbfName)) {
+        auto t = std::make_unique<engine::DbfDataset>();
+        t->SetFileName(o.path);
+        if (o.codePage > 0)
+            t->SetDefaultCodePage(o.codePage);
+        dataset = std::move(t);
+    } else if (o.type == "sdf") {
         auto t = std::make_unique<engine::TFixedFormatDataSet>();
         t->SetFileName(o.path);
         t->SetSchema(ReadSchema(o.schemaFile));
@@ -113,8 +122,10 @@ void AppendCsvField(std::string &out, const std::string &text)
 void AddTableOptions(CLI::App *cmd, TableOptions &o)
 {
     cmd->add_option("PATH", o.path, "Table file")->required();
-    cmd->add_option("--type", o.type, "csv: delimited text (default), sdf: fixed-width text")
-        ->check(CLI::IsMember({"csv", "sdf"}));
+    cmd->add_option("--type", o.type,
+                    "csv: delimited text (default), sdf: fixed-width text, dbf: dBASE/FoxPro "
+                    "(default for .dbf files)")
+        ->check(CLI::IsMember({"csv", "sdf", "dbf"}));
     cmd->add_option("--sep", o.separator,
                     "Separator of delimited text: a character, or tab, space, esc (default ,)");
     cmd->add_option("--schema", o.schemaFile,
