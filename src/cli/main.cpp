@@ -29,6 +29,7 @@ int main(int argc, char **argv)
     app.fallthrough(false);
 
     cli::RegisterHolderCommands(app);
+    cli::RegisterTableCommands(app);
 
     try {
         app.parse(argc, argv);
