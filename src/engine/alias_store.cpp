@@ -98,8 +98,7 @@ AliasStore AliasStore::Load(const std::string &path)
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
         const auto fail = [&](const std::string &what) {
-            throw Error(kErrBadFile,
-                        path + ", line " + std::to_string(lineNo) + ": " + what);
+            throw Error(kErrBadFile, path + ", line " + std::to_string(lineNo) + ": " + what);
         };
         if (line.front() == '[') {
             if (line.back() != ']' || line.size() < 3)

@@ -11,16 +11,16 @@
 namespace vellum::engine {
 
 // Drivers an alias can name.
-inline constexpr std::string_view kDriverStandard = "STANDARD";     // a folder of table files
-inline constexpr std::string_view kDriverSqlite = "SQLITE";         // an SQLite database file
-inline constexpr std::string_view kDriverPostgres = "POSTGRESQL";   // a PostgreSQL server
+inline constexpr std::string_view kDriverStandard = "STANDARD";   // a folder of table files
+inline constexpr std::string_view kDriverSqlite = "SQLITE";       // an SQLite database file
+inline constexpr std::string_view kDriverPostgres = "POSTGRESQL"; // a PostgreSQL server
 
 // Parameter names.
 inline constexpr std::string_view kParamDriver = "DRIVER";
-inline constexpr std::string_view kParamPath = "PATH";                 // STANDARD
+inline constexpr std::string_view kParamPath = "PATH";                    // STANDARD
 inline constexpr std::string_view kParamDefaultDriver = "DEFAULT DRIVER"; // STANDARD
-inline constexpr std::string_view kParamDatabase = "DATABASE";         // SQLITE
-inline constexpr std::string_view kParamServerName = "SERVER NAME";    // POSTGRESQL
+inline constexpr std::string_view kParamDatabase = "DATABASE";            // SQLITE
+inline constexpr std::string_view kParamServerName = "SERVER NAME";       // POSTGRESQL
 inline constexpr std::string_view kParamPort = "PORT";
 inline constexpr std::string_view kParamDatabaseName = "DATABASE NAME";
 inline constexpr std::string_view kParamUserName = "USER NAME";
@@ -46,7 +46,7 @@ public:
     void Save(const std::string &path) const;
 
     const std::vector<Alias> &Aliases() const { return m_aliases; }
-    std::vector<std::string> Names() const; // sorted ignoring case
+    std::vector<std::string> Names() const;         // sorted ignoring case
     const Alias *Find(std::string_view name) const; // ignoring case
     // Adds or replaces an alias of that name; throws for an empty or unusable name or an
     // unknown driver.

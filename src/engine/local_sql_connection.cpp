@@ -136,8 +136,8 @@ int Connect(sqlite3 *db, void *aux, int argc, const char *const *argv, sqlite3_v
         std::string schema = "CREATE TABLE x(";
         for (int i = 0; i < vtab->dataset->FieldCount(); ++i) {
             const Field &f = vtab->dataset->FieldAt(i);
-            schema += (i ? ", " : "") + QuoteIdentifier(f.FieldName()) + " " +
-                      SqliteTypeOf(f.DataType());
+            schema +=
+                (i ? ", " : "") + QuoteIdentifier(f.FieldName()) + " " + SqliteTypeOf(f.DataType());
         }
         schema += ")";
         const int rc = sqlite3_declare_vtab(db, schema.c_str());
@@ -343,8 +343,8 @@ bool StartsWithWords(std::string_view text, std::initializer_list<std::string_vi
         if (text.size() - pos < w.size() || !EqualsAsciiNoCase(text.substr(pos, w.size()), w))
             return false;
         pos += w.size();
-        if (pos < text.size() && (std::isalnum(static_cast<unsigned char>(text[pos])) ||
-                                  text[pos] == '_'))
+        if (pos < text.size() &&
+            (std::isalnum(static_cast<unsigned char>(text[pos])) || text[pos] == '_'))
             return false;
     }
     return true;
@@ -370,8 +370,7 @@ void LocalSqlConnection::AfterConnect()
     std::error_code ec;
     if (m_folder.empty() || !fs::is_directory(m_folder, ec))
         throw Error(kErrConnect, Name() + ": the folder '" + m_folder + "' does not exist");
-    if (sqlite3_create_module_v2(Handle(), "vellum_file", &kFileModule, this, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_create_module_v2(Handle(), "vellum_file", &kFileModule, this, nullptr) != SQLITE_OK)
         ThrowError("vellum_file");
 }
 
@@ -478,20 +477,19 @@ void LocalSqlConnection::CreateTableFile(const std::string &createSql)
     std::vector<FieldDef> fields;
     {
         sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(scratch, "SELECT name FROM sqlite_master WHERE type = 'table'", -1,
-                           &s, nullptr);
+        sqlite3_prepare_v2(scratch, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &s,
+                           nullptr);
         if (s && sqlite3_step(s) == SQLITE_ROW)
             table = reinterpret_cast<const char *>(sqlite3_column_text(s, 0));
         sqlite3_finalize(s);
         s = nullptr;
-        sqlite3_prepare_v2(scratch, "SELECT name, type FROM pragma_table_info(?)", -1, &s,
-                           nullptr);
+        sqlite3_prepare_v2(scratch, "SELECT name, type FROM pragma_table_info(?)", -1, &s, nullptr);
         if (s) {
             sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
             while (sqlite3_step(s) == SQLITE_ROW)
-                fields.push_back(SqliteFieldDef(
-                    reinterpret_cast<const char *>(sqlite3_column_text(s, 0)),
-                    reinterpret_cast<const char *>(sqlite3_column_text(s, 1))));
+                fields.push_back(
+                    SqliteFieldDef(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)),
+                                   reinterpret_cast<const char *>(sqlite3_column_text(s, 1))));
         }
         sqlite3_finalize(s);
     }

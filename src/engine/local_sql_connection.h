@@ -15,7 +15,8 @@ class LocalSqlConnection : public SqliteConnection {
 public:
     // The alias's PATH names the folder; DEFAULT DRIVER the driver of tables made by CREATE
     // TABLE (blank: delimited text).
-    explicit LocalSqlConnection(Alias alias, FileTableDrivers drivers = FileTableDrivers::Standard());
+    explicit LocalSqlConnection(Alias alias,
+                                FileTableDrivers drivers = FileTableDrivers::Standard());
     ~LocalSqlConnection() override;
 
     std::string DriverName() const override { return "STANDARD"; }

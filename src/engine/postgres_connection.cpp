@@ -139,8 +139,8 @@ void ReadDateTime(std::string_view text, Value &out)
             ++end;
         t = t.substr(0, std::min(end, dot + 4)) + t.substr(end);
     }
-    const std::size_t zone = t.find_first_of("+-", t.find(':') == std::string::npos ? t.size()
-                                                                                     : t.find(':'));
+    const std::size_t zone =
+        t.find_first_of("+-", t.find(':') == std::string::npos ? t.size() : t.find(':'));
     if (zone != std::string::npos)
         t.resize(zone);
     if (const auto d = ParseDateTime(t))
@@ -196,8 +196,7 @@ bool IsRowQuery(const std::string &sql)
 
 std::string StripEnd(std::string sql)
 {
-    while (!sql.empty() &&
-           (static_cast<unsigned char>(sql.back()) <= ' ' || sql.back() == ';'))
+    while (!sql.empty() && (static_cast<unsigned char>(sql.back()) <= ' ' || sql.back() == ';'))
         sql.pop_back();
     return sql;
 }
@@ -250,11 +249,11 @@ public:
         if (it == m_blocks.end()) {
             PGconn *conn = Conn(m_handle);
             Result move = Wrap(PQexec(
-                conn, ("MOVE ABSOLUTE " + std::to_string(b * kBlockRows) + " IN " + m_name).c_str()));
+                conn,
+                ("MOVE ABSOLUTE " + std::to_string(b * kBlockRows) + " IN " + m_name).c_str()));
             Check(conn, move);
-            Result r = Wrap(PQexec(conn, ("FETCH FORWARD " + std::to_string(kBlockRows) +
-                                          " FROM " + m_name)
-                                             .c_str()));
+            Result r = Wrap(PQexec(
+                conn, ("FETCH FORWARD " + std::to_string(kBlockRows) + " FROM " + m_name).c_str()));
             Check(conn, r);
             if (m_blocks.size() >= kCachedBlocks) {
                 m_blocks.erase(m_lru.back());
@@ -517,6 +516,9 @@ void PostgresConnection::Connect()
         PQfinish(conn);
         throw Error(kErrConnect, message);
     }
+    // Server notices ("table does not exist, skipping") are not errors; they are not printed.
+    PQsetNoticeProcessor(
+        conn, [](void *, const char *) {}, nullptr);
     m_handle = std::make_shared<PgHandle>();
     m_handle->conn = conn;
 }
@@ -594,11 +596,12 @@ TableInfo PostgresConnection::DescribeTable(const std::string &table)
     info.name = table;
     const std::vector<Value> param{Value::Str(QuoteTableName(table))};
     {
-        Result r = Run(conn,
-                       "SELECT a.attname, a.atttypid, a.atttypmod, a.attnotnull FROM pg_attribute a "
-                       "WHERE a.attrelid = $1::regclass AND a.attnum > 0 AND NOT a.attisdropped "
-                       "ORDER BY a.attnum",
-                       param);
+        Result r =
+            Run(conn,
+                "SELECT a.attname, a.atttypid, a.atttypmod, a.attnotnull FROM pg_attribute a "
+                "WHERE a.attrelid = $1::regclass AND a.attnum > 0 AND NOT a.attisdropped "
+                "ORDER BY a.attnum",
+                param);
         Check(conn, r);
         for (int i = 0; i < PQntuples(r.get()); ++i) {
             FieldDef def = PostgresFieldDef(
@@ -660,8 +663,9 @@ bool PostgresConnection::InTransaction() const
     return Connected() && PQtransactionStatus(m_handle->conn) != PQTRANS_IDLE;
 }
 
-std::unique_ptr<BulkInserter> PostgresConnection::BeginBulkInsert(
-    const std::string &table, const std::vector<std::string> &columns)
+std::unique_ptr<BulkInserter>
+PostgresConnection::BeginBulkInsert(const std::string &table,
+                                    const std::vector<std::string> &columns)
 {
     if (columns.empty())
         throw Error(kErrGeneral, "A bulk insert needs at least one column");

@@ -26,8 +26,8 @@ std::string Lower(std::string text)
 bool ReadsOneTableOnly(const std::string &sqlText, const std::string &tableWord)
 {
     const std::string lower = " " + Lower(sqlText) + " ";
-    for (const char *word : {" join ", " union ", " group by ", " distinct ", " intersect ",
-                             " except ", " having "})
+    for (const char *word :
+         {" join ", " union ", " group by ", " distinct ", " intersect ", " except ", " having "})
         if (lower.find(word) != std::string::npos)
             return false;
     const std::size_t from = lower.find("from");

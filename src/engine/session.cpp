@@ -2,6 +2,7 @@
 #include "engine/session.h"
 
 #include "engine/error.h"
+#include "engine/local_sql_connection.h"
 #include "engine/unicode.h"
 
 namespace vellum::engine {
@@ -58,6 +59,22 @@ SqlConnection &Session::ConnectAlias(std::string_view alias, const std::string &
     if (!c.Connected())
         c.Connect();
     return c;
+}
+
+std::unique_ptr<Dataset> Session::OpenTable(std::string_view alias, const std::string &table)
+{
+    SqlConnection &c = ConnectAlias(alias);
+    if (auto *folder = dynamic_cast<LocalSqlConnection *>(&c)) {
+        std::unique_ptr<Dataset> t = folder->OpenFileTable(table);
+        t->Open();
+        return t;
+    }
+    return c.OpenTable(table);
+}
+
+std::unique_ptr<QueryDataset> Session::NewQuery(std::string_view alias, const std::string &sql)
+{
+    return ConnectAlias(alias).NewQuery(sql);
 }
 
 void Session::CloseAll()

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "engine/alias_store.h"
+#include "engine/dataset.h"
+#include "engine/query_dataset.h"
 #include "engine/sql_connection.h"
 
 #include <memory>
@@ -33,6 +35,14 @@ public:
     // again, which reuses the same connection object.
     SqlConnection &ConnectAlias(std::string_view alias, const std::string &user = {},
                                 const std::string &password = {});
+    // Opens a table of an alias as a dataset (connecting with the login already set): a file
+    // of a folder alias through its file driver (with or without extension), a table of an SQL
+    // database as a live table dataset with its indexes. The session must outlive it.
+    std::unique_ptr<Dataset> OpenTable(std::string_view alias, const std::string &table);
+    // A query of an alias with its SQL text, not yet opened (set RequestLive, UpdateMode,
+    // params and filter, then Open or ExecSQL).
+    std::unique_ptr<QueryDataset> NewQuery(std::string_view alias, const std::string &sql);
+
     // Disconnects and frees every connection.
     void CloseAll();
     std::vector<std::string> ConnectionNames() const;

@@ -67,8 +67,7 @@ std::unique_ptr<SqlConnection> MakeConnection(const Alias &alias)
         return std::make_unique<PostgresConnection>(alias);
     if (EqualsAsciiNoCase(driver, kDriverStandard))
         return std::make_unique<LocalSqlConnection>(alias);
-    throw Error(kErrNotSupported,
-                alias.name + ": the driver '" + driver + "' is not supported");
+    throw Error(kErrNotSupported, alias.name + ": the driver '" + driver + "' is not supported");
 }
 
 } // namespace vellum::engine

@@ -100,8 +100,8 @@ public:
     virtual bool InTransaction() const = 0;
 
     // A prepared INSERT into table for the columns, in one transaction.
-    virtual std::unique_ptr<BulkInserter> BeginBulkInsert(const std::string &table,
-                                                          const std::vector<std::string> &columns) = 0;
+    virtual std::unique_ptr<BulkInserter>
+    BeginBulkInsert(const std::string &table, const std::vector<std::string> &columns) = 0;
 
     // The parameter placeholder for parameter n (from 1): "?" or "$n".
     virtual std::string Placeholder(int n) const;

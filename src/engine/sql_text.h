@@ -45,8 +45,8 @@ struct SqlClauses {
 };
 
 // Conditions for the search grid's filter on a column, with the column (a qualified name,
-// see QuoteQualifiedName) quoted and the typed values as quoted literals (never pasted as they are typed):
-// a single value gives  "col" LIKE 'value%' ESCAPE '\', a range lo-hi gives
+// see QuoteQualifiedName) quoted and the typed values as quoted literals (never pasted as they are
+// typed): a single value gives  "col" LIKE 'value%' ESCAPE '\', a range lo-hi gives
 // ("col" >= 'lo' and "col" <= 'hi').
 std::string ColumnPrefixCondition(std::string_view column, std::string_view value);
 std::string ColumnRangeCondition(std::string_view column, std::string_view low,

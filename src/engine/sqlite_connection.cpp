@@ -113,8 +113,7 @@ private:
 // stepped again to reach a row behind it.
 class SqliteCursor final : public SqlCursor {
 public:
-    SqliteCursor(sqlite3 *db, sqlite3_stmt *stmt, std::string countSql,
-                 std::vector<Value> params)
+    SqliteCursor(sqlite3 *db, sqlite3_stmt *stmt, std::string countSql, std::vector<Value> params)
         : m_db(db), m_stmt(stmt)
     {
         const int n = sqlite3_column_count(stmt);
@@ -142,8 +141,7 @@ public:
             return m_count;
         if (!m_countSql.empty()) {
             sqlite3_stmt *s = nullptr;
-            if (sqlite3_prepare_v2(m_db, m_countSql.c_str(), -1, &s, nullptr) == SQLITE_OK &&
-                s) {
+            if (sqlite3_prepare_v2(m_db, m_countSql.c_str(), -1, &s, nullptr) == SQLITE_OK && s) {
                 Statement count(s);
                 SqliteBindParams(s, m_params);
                 if (sqlite3_step(s) == SQLITE_ROW) {
@@ -258,9 +256,7 @@ private:
 
 class SqliteBulkInserter final : public BulkInserter {
 public:
-    SqliteBulkInserter(SqliteConnection &c, sqlite3_stmt *stmt) : m_connection(c), m_stmt(stmt)
-    {
-    }
+    SqliteBulkInserter(SqliteConnection &c, sqlite3_stmt *stmt) : m_connection(c), m_stmt(stmt) {}
     ~SqliteBulkInserter() override
     {
         if (!m_finished) {
@@ -297,8 +293,7 @@ private:
 // The SQL text with trailing blanks and semicolons removed, for wrapping in a count.
 std::string StripEnd(std::string sql)
 {
-    while (!sql.empty() &&
-           (static_cast<unsigned char>(sql.back()) <= ' ' || sql.back() == ';'))
+    while (!sql.empty() && (static_cast<unsigned char>(sql.back()) <= ' ' || sql.back() == ';'))
         sql.pop_back();
     return sql;
 }
@@ -353,9 +348,8 @@ void SqliteBindParams(sqlite3_stmt *stmt, const std::vector<Value> &params)
 {
     const int wanted = sqlite3_bind_parameter_count(stmt);
     if (wanted != static_cast<int>(params.size()))
-        throw Error(kErrSql, "The statement has " + std::to_string(wanted) +
-                                 " parameter(s) but " + std::to_string(params.size()) +
-                                 " value(s) were given");
+        throw Error(kErrSql, "The statement has " + std::to_string(wanted) + " parameter(s) but " +
+                                 std::to_string(params.size()) + " value(s) were given");
     for (int i = 0; i < wanted; ++i) {
         const Value &v = params[static_cast<std::size_t>(i)];
         const int n = i + 1;
@@ -382,12 +376,11 @@ void SqliteBindParams(sqlite3_stmt *stmt, const std::vector<Value> &params)
         }
         case ValueKind::Text: {
             const std::string &text = v.textValue();
-            rc = IsValidUtf8(text) ? sqlite3_bind_text(stmt, n, text.data(),
-                                                       static_cast<int>(text.size()),
-                                                       SQLITE_TRANSIENT)
-                                   : sqlite3_bind_blob(stmt, n, text.data(),
-                                                       static_cast<int>(text.size()),
-                                                       SQLITE_TRANSIENT);
+            rc = IsValidUtf8(text)
+                     ? sqlite3_bind_text(stmt, n, text.data(), static_cast<int>(text.size()),
+                                         SQLITE_TRANSIENT)
+                     : sqlite3_bind_blob(stmt, n, text.data(), static_cast<int>(text.size()),
+                                         SQLITE_TRANSIENT);
             break;
         }
         }
@@ -416,10 +409,9 @@ void SqliteConnection::Connect()
     if (path.empty())
         throw Error(kErrConnect, Name() + ": the alias names no DATABASE file");
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                       SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
@@ -458,8 +450,8 @@ sqlite3_stmt *SqliteConnection::Prepare(const std::string &sql, std::size_t &off
         sqlite3_stmt *stmt = nullptr;
         const char *tail = nullptr;
         const char *start = sql.c_str() + offset;
-        const int rc = sqlite3_prepare_v2(m_db, start, static_cast<int>(sql.size() - offset),
-                                          &stmt, &tail);
+        const int rc =
+            sqlite3_prepare_v2(m_db, start, static_cast<int>(sql.size() - offset), &stmt, &tail);
         if (rc == SQLITE_OK) {
             offset = static_cast<std::size_t>(tail - sql.c_str());
             if (!stmt) {
@@ -625,8 +617,8 @@ bool SqliteConnection::InTransaction() const
     return m_db && sqlite3_get_autocommit(m_db) == 0;
 }
 
-std::unique_ptr<BulkInserter> SqliteConnection::BeginBulkInsert(
-    const std::string &table, const std::vector<std::string> &columns)
+std::unique_ptr<BulkInserter>
+SqliteConnection::BeginBulkInsert(const std::string &table, const std::vector<std::string> &columns)
 {
     if (columns.empty())
         throw Error(kErrGeneral, "A bulk insert needs at least one column");

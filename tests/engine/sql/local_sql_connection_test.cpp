@@ -98,8 +98,8 @@ TEST_F(LocalSqlTest, CreateAndDropTableMakeAndDeleteFiles)
 
 TEST_F(LocalSqlTest, CreateTableOfADriverWithoutCreationIsNotSupported)
 {
-    auto dbase = std::make_unique<LocalSqlConnection>(Alias{
-        "d", {{"DRIVER", "STANDARD"}, {"PATH", m_dir.Path()}, {"DEFAULT DRIVER", "DBASE"}}});
+    auto dbase = std::make_unique<LocalSqlConnection>(
+        Alias{"d", {{"DRIVER", "STANDARD"}, {"PATH", m_dir.Path()}, {"DEFAULT DRIVER", "DBASE"}}});
     try {
         dbase->Execute("CREATE TABLE t (A TEXT)");
         FAIL();

@@ -45,16 +45,16 @@ TEST(SqlText, TableNameFromSQL)
 
 TEST(SqlText, ClausesSplitRewriteAndJoin)
 {
-    SqlClauses c = SqlClauses::Split({"-- dropped", "SELECT a,", "  b", "FROM t",
-                                      "order by a", "GROUP BY b"});
+    SqlClauses c =
+        SqlClauses::Split({"-- dropped", "SELECT a,", "  b", "FROM t", "order by a", "GROUP BY b"});
     EXPECT_EQ(c.select, (std::vector<std::string>{"SELECT a,", "  b"}));
     EXPECT_TRUE(c.where.empty());
     c.AddCondition(ColumnRangeCondition("AMOUNT", "10", "20"));
     c.AddCondition(ColumnPrefixCondition("t.NAME", "50%_o'k"));
     c.SetOrderBy("\"b\"");
-    EXPECT_EQ(c.Join(), (std::vector<std::string>{
-                            "SELECT a,", "  b", "FROM t",
-                            "WHERE (\"AMOUNT\">='10' and \"AMOUNT\"<='20')",
-                            "   and (\"t\".\"NAME\" LIKE '50\\%\\_o''k%' ESCAPE '\\')",
-                            "GROUP BY b", "ORDER BY \"b\""}));
+    EXPECT_EQ(c.Join(),
+              (std::vector<std::string>{"SELECT a,", "  b", "FROM t",
+                                        "WHERE (\"AMOUNT\">='10' and \"AMOUNT\"<='20')",
+                                        "   and (\"t\".\"NAME\" LIKE '50\\%\\_o''k%' ESCAPE '\\')",
+                                        "GROUP BY b", "ORDER BY \"b\""}));
 }

@@ -153,8 +153,7 @@ TEST_F(SqliteTest, KeylessDuplicatesAreNotChangedTogether)
     t->FieldByName("n").SetAsInteger(5);
     EXPECT_THROW(t->Post(), Error);
     t->Cancel();
-    EXPECT_EQ(Rows("SELECT n FROM log ORDER BY rowid"),
-              (std::vector<std::string>{"1", "1", "2"}));
+    EXPECT_EQ(Rows("SELECT n FROM log ORDER BY rowid"), (std::vector<std::string>{"1", "1", "2"}));
     t->Last();
     t->Delete(); // a row that can be told apart goes
     EXPECT_EQ(Rows("SELECT count(*) FROM log"), std::vector<std::string>{"2"});
@@ -162,9 +161,9 @@ TEST_F(SqliteTest, KeylessDuplicatesAreNotChangedTogether)
 
 TEST_F(SqliteTest, QueriesThatCannotBeWrittenBackStayReadOnly)
 {
-    for (const char *sql : {"SELECT city, count(*) FROM people GROUP BY city",
-                            "SELECT p.name FROM people p JOIN people q ON p.id = q.id",
-                            "SELECT 1 AS x"}) {
+    for (const char *sql :
+         {"SELECT city, count(*) FROM people GROUP BY city",
+          "SELECT p.name FROM people p JOIN people q ON p.id = q.id", "SELECT 1 AS x"}) {
         auto q = m_db->NewQuery(sql);
         q->SetRequestLive(true);
         q->Open();
@@ -186,9 +185,9 @@ TEST_F(SqliteTest, ParametersAreBoundNeverPasted)
     q->SetParams({Value::Str("Paris")});
     q->Open();
     EXPECT_EQ(q->RecordCount(), 2);
-    EXPECT_EQ(m_db->Execute("UPDATE people SET city = ? WHERE id > ?",
-                            {Value::Str("X"), Value::Int(1)}),
-              2);
+    EXPECT_EQ(
+        m_db->Execute("UPDATE people SET city = ? WHERE id > ?", {Value::Str("X"), Value::Int(1)}),
+        2);
     try {
         m_db->Execute("SELEC oops");
         FAIL();
