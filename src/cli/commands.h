@@ -13,5 +13,7 @@ int ExitCode();
 
 void RegisterHolderCommands(CLI::App &app);
 void RegisterTableCommands(CLI::App &app);
+void RegisterAliasCommands(CLI::App &app);
+void RegisterSqlCommands(CLI::App &app);
 
 } // namespace vellum::cli

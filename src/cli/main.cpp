@@ -30,6 +30,8 @@ int main(int argc, char **argv)
 
     cli::RegisterHolderCommands(app);
     cli::RegisterTableCommands(app);
+    cli::RegisterAliasCommands(app);
+    cli::RegisterSqlCommands(app);
 
     try {
         app.parse(argc, argv);

@@ -160,6 +160,10 @@ void AliasStore::Set(Alias alias)
         throw Error(kErrGeneral, "Unknown alias driver '" + alias.Driver() +
                                      "' (STANDARD, SQLITE or POSTGRESQL)");
     alias.SetParam(kParamDriver, driver);
+    // The settings file is plain text: a password is given at connect time, never stored here.
+    if (!alias.Param(kParamPassword).empty())
+        throw Error(kErrGeneral, "A password is not stored in the alias file; it is asked for "
+                                 "when the alias is connected");
     for (const auto &[k, v] : alias.params)
         if (v.find_first_of("\r\n") != std::string::npos)
             throw Error(kErrGeneral, "An alias parameter must not contain line breaks");

@@ -119,6 +119,18 @@ std::string EscapeLikePattern(std::string_view text)
     return out;
 }
 
+bool StatementReturnsRows(std::string_view sql)
+{
+    while (!sql.empty() && (IsBlankChar(sql.front()) || sql.front() == '('))
+        sql.remove_prefix(1);
+    for (const std::string_view w :
+         {"select", "with", "values", "table", "pragma", "show", "explain"})
+        if (StartsWithNoCase(sql, w) &&
+            (sql.size() == w.size() || IsBlankChar(sql[w.size()]) || sql[w.size()] == '('))
+            return true;
+    return false;
+}
+
 std::string TableNameFromSQL(const std::vector<std::string> &lines)
 {
     std::string text;

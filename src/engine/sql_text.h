@@ -24,6 +24,10 @@ std::string QuoteValue(const Value &value, bool postgresBooleans = false);
 // A text for LIKE with ESCAPE '\': %, _ and \ are escaped so that they match themselves.
 std::string EscapeLikePattern(std::string_view text);
 
+// Whether a statement gives a result set (it begins with SELECT, WITH, VALUES, TABLE, PRAGMA,
+// SHOW or EXPLAIN, after blanks and opening parentheses) rather than a count of changed rows.
+bool StatementReturnsRows(std::string_view sql);
+
 // The first word after the first "from" of the lower-cased text (line breaks count as blanks);
 // empty when there is no "from". The name keeps its original case.
 std::string TableNameFromSQL(const std::vector<std::string> &lines);

@@ -54,6 +54,8 @@ TEST(AliasStore, RejectsBadAliasesAndBadFiles)
     EXPECT_THROW(store.Set(bad), Error);
     Alias badName{"a]b", {{"DRIVER", "SQLITE"}}};
     EXPECT_THROW(store.Set(badName), Error);
+    Alias secret{"pg", {{"DRIVER", "POSTGRESQL"}, {"PASSWORD", "clear text"}}};
+    EXPECT_THROW(store.Set(secret), Error);
     Alias newline{"ok", {{"DRIVER", "SQLITE"}}};
     EXPECT_THROW(newline.SetParam("PATH", "a\n[evil]"), Error);
 
