@@ -88,7 +88,30 @@ struct FileVTab {
     std::string path;
     std::unique_ptr<RecordDataset> dataset;
     bool inBatch = false;
+    fs::file_time_type stamp; // of the file as read, to see changes made by others
+    std::uintmax_t size = 0;
 };
+
+void TakeStamp(FileVTab &vtab)
+{
+    std::error_code ec;
+    vtab.stamp = fs::last_write_time(vtab.path, ec);
+    vtab.size = fs::file_size(vtab.path, ec);
+}
+
+// A file that another program changed since it was read is read again before a scan.
+void RefreshWhenChanged(FileVTab &vtab)
+{
+    if (vtab.inBatch)
+        return;
+    std::error_code ec;
+    const auto stamp = fs::last_write_time(vtab.path, ec);
+    const auto size = fs::file_size(vtab.path, ec);
+    if (ec || (stamp == vtab.stamp && size == vtab.size))
+        return;
+    vtab.dataset->Refresh();
+    TakeStamp(vtab);
+}
 
 struct FileCursor {
     sqlite3_vtab_cursor base{};
@@ -133,6 +156,7 @@ int Connect(sqlite3 *db, void *aux, int argc, const char *const *argv, sqlite3_v
             throw Error(kErrNotSupported, vtab->path + ": no driver reads this kind of file");
         vtab->dataset = vtab->driver->open(vtab->path);
         vtab->dataset->Open();
+        TakeStamp(*vtab);
         std::string schema = "CREATE TABLE x(";
         for (int i = 0; i < vtab->dataset->FieldCount(); ++i) {
             const Field &f = vtab->dataset->FieldAt(i);
@@ -206,6 +230,11 @@ int Close(sqlite3_vtab_cursor *c)
 int Filter(sqlite3_vtab_cursor *c, int, const char *, int, sqlite3_value **)
 {
     reinterpret_cast<FileCursor *>(c)->row = 0;
+    try {
+        RefreshWhenChanged(*VTab(c->pVtab));
+    } catch (const std::exception &e) {
+        return Fail(c->pVtab, e);
+    }
     return SQLITE_OK;
 }
 
@@ -291,6 +320,7 @@ int EndBatch(sqlite3_vtab *v)
     vtab->inBatch = false;
     try {
         vtab->dataset->EndBatch();
+        TakeStamp(*vtab);
     } catch (const std::exception &e) {
         return Fail(v, e);
     }

@@ -67,6 +67,17 @@ TEST_F(LocalSqlTest, ChangesAreWrittenToTheFile)
               "ID,NAME,CITY\r\n1,Smith,R\r\n2,\"Baker, Jr.\",R\r\n4,\"New \"\"one\"\"\",\r\n");
 }
 
+TEST_F(LocalSqlTest, StatementsOverManyRowsAndChangesMadeByOthers)
+{
+    EXPECT_EQ(m_db->Execute("UPDATE people SET NAME = NAME || '!'"), 3);
+    EXPECT_EQ(m_db->Execute("DELETE FROM people WHERE CITY = 'P'"), 2);
+    EXPECT_EQ(Rows("SELECT NAME FROM people"), std::vector<std::string>{"Baker, Jr.!"});
+    // Another program rewrites the file: the next statement reads it again.
+    WriteFileAtomically(m_dir.Path("people.csv"), "ID,NAME,CITY\r\n7,Other,X\r\n8,More,Y\r\n");
+    EXPECT_EQ(Rows("SELECT NAME FROM people ORDER BY ID"),
+              (std::vector<std::string>{"Other", "More"}));
+}
+
 TEST_F(LocalSqlTest, LiveQueryOverAFileTable)
 {
     auto q = m_db->NewQuery("SELECT ID, NAME FROM people WHERE CITY = 'P'");
