@@ -44,7 +44,18 @@ bool ReadsOneTableOnly(const std::string &sqlText, const std::string &tableWord)
 
 } // namespace
 
-QueryDataset::QueryDataset(SqlConnection &connection) : m_connection(&connection) {}
+QueryDataset::QueryDataset(SqlConnection &connection)
+    : m_connection(&connection), m_connectionLife(connection.LifeToken()),
+      m_driverName(connection.DriverName())
+{
+}
+
+SqlConnection &QueryDataset::Connection() const
+{
+    if (m_connectionLife.expired())
+        throw Error(kErrState, "The database connection of this query has been closed");
+    return *m_connection;
+}
 
 QueryDataset::~QueryDataset()
 {
@@ -107,22 +118,22 @@ void QueryDataset::SetTable(const std::string &table)
 {
     Close();
     m_table = table;
-    m_sql = {"SELECT * FROM " + m_connection->QuoteTableName(table)};
+    m_sql = {"SELECT * FROM " + Connection().QuoteTableName(table)};
 }
 
 std::int64_t QueryDataset::ExecSQL()
 {
     Close();
-    if (!m_connection->Connected())
-        m_connection->Connect();
-    return m_connection->Execute(SQLText(), m_params);
+    if (!Connection().Connected())
+        Connection().Connect();
+    return Connection().Execute(SQLText(), m_params);
 }
 
 void QueryDataset::OpenTable(std::vector<FieldDef> &defs)
 {
-    if (!m_connection->Connected())
-        m_connection->Connect();
-    m_cursor = m_connection->OpenCursor(SQLText(), m_params);
+    if (!Connection().Connected())
+        Connection().Connect();
+    m_cursor = Connection().OpenCursor(SQLText(), m_params);
     defs = m_cursor->Fields();
     m_rowCount = m_cursor->RowCount();
     m_deleted.assign(static_cast<std::size_t>(m_rowCount), 0);
@@ -133,7 +144,7 @@ void QueryDataset::OpenTable(std::vector<FieldDef> &defs)
     m_columnOf.assign(defs.size(), std::string());
     m_keyFields.clear();
     if (!m_table.empty())
-        m_info = m_connection->DescribeTable(m_table);
+        m_info = Connection().DescribeTable(m_table);
     if (m_requestLive || !m_table.empty())
         DetectLive();
     for (std::size_t i = 0; i < defs.size(); ++i) {
@@ -152,7 +163,7 @@ void QueryDataset::DetectLive()
         if (word.empty() || !ReadsOneTableOnly(SQLText(), word))
             return;
         try {
-            m_info = m_connection->DescribeTable(UnquoteIdentifier(word));
+            m_info = Connection().DescribeTable(UnquoteIdentifier(word));
         } catch (const Error &) {
             return; // not a table (a view, a function): the result stays read-only
         }
@@ -279,7 +290,7 @@ void QueryDataset::AppendWhere(std::string &sql, std::vector<Value> &params,
             sql += " IS NULL";
         } else {
             params.push_back(old[idx]);
-            sql += " = " + m_connection->Placeholder(static_cast<int>(params.size()));
+            sql += " = " + Connection().Placeholder(static_cast<int>(params.size()));
         }
     }
 }
@@ -288,29 +299,29 @@ std::int64_t QueryDataset::RunChange(const std::string &sql, const std::vector<V
                                      bool mustHitOne)
 {
     if (!mustHitOne)
-        return m_connection->Execute(sql, params);
+        return Connection().Execute(sql, params);
     // The change must find exactly its record; anything else is undone.
-    const bool ownTransaction = !m_connection->InTransaction();
+    const bool ownTransaction = !Connection().InTransaction();
     if (ownTransaction)
-        m_connection->StartTransaction();
+        Connection().StartTransaction();
     else
-        m_connection->Execute("SAVEPOINT vlm_live_row");
+        Connection().Execute("SAVEPOINT vlm_live_row");
     std::int64_t n = 0;
     try {
-        n = m_connection->Execute(sql, params);
+        n = Connection().Execute(sql, params);
     } catch (...) {
         if (ownTransaction)
-            m_connection->Rollback();
+            Connection().Rollback();
         else
-            m_connection->Execute("ROLLBACK TO SAVEPOINT vlm_live_row");
+            Connection().Execute("ROLLBACK TO SAVEPOINT vlm_live_row");
         throw;
     }
     if (n != 1) {
         if (ownTransaction) {
-            m_connection->Rollback();
+            Connection().Rollback();
         } else {
-            m_connection->Execute("ROLLBACK TO SAVEPOINT vlm_live_row");
-            m_connection->Execute("RELEASE SAVEPOINT vlm_live_row");
+            Connection().Execute("ROLLBACK TO SAVEPOINT vlm_live_row");
+            Connection().Execute("RELEASE SAVEPOINT vlm_live_row");
         }
         Fail(kErrRecordChanged,
              n == 0 ? "The record was changed or deleted by another user"
@@ -318,9 +329,9 @@ std::int64_t QueryDataset::RunChange(const std::string &sql, const std::vector<V
                           " other record(s) with the same values: nothing was changed");
     }
     if (ownTransaction)
-        m_connection->Commit();
+        Connection().Commit();
     else
-        m_connection->Execute("RELEASE SAVEPOINT vlm_live_row");
+        Connection().Execute("RELEASE SAVEPOINT vlm_live_row");
     return n;
 }
 
@@ -328,7 +339,7 @@ void QueryDataset::WriteRecord(RecordId id, const RecordBuffer &buf)
 {
     std::vector<Value> old;
     OldValues(id, old);
-    std::string sql = "UPDATE " + m_connection->QuoteTableName(m_info.name) + " SET ";
+    std::string sql = "UPDATE " + Connection().QuoteTableName(m_info.name) + " SET ";
     std::vector<Value> params;
     bool any = false;
     for (std::size_t i = 0; i < m_columnOf.size(); ++i) {
@@ -339,7 +350,7 @@ void QueryDataset::WriteRecord(RecordId id, const RecordBuffer &buf)
         any = true;
         params.push_back(buf.values[i]);
         sql += QuoteIdentifier(m_columnOf[i]) + " = " +
-               m_connection->Placeholder(static_cast<int>(params.size()));
+               Connection().Placeholder(static_cast<int>(params.size()));
     }
     if (any) {
         AppendWhere(sql, params, old, &buf.values);
@@ -361,14 +372,14 @@ RecordId QueryDataset::AppendRecord(const RecordBuffer &buf)
         }
         params.push_back(buf.values[i]);
         cols += QuoteIdentifier(m_columnOf[i]);
-        marks += m_connection->Placeholder(static_cast<int>(params.size()));
+        marks += Connection().Placeholder(static_cast<int>(params.size()));
     }
-    const std::string table = m_connection->QuoteTableName(m_info.name);
+    const std::string table = Connection().QuoteTableName(m_info.name);
     if (cols.empty())
-        m_connection->Execute("INSERT INTO " + table + " DEFAULT VALUES");
+        Connection().Execute("INSERT INTO " + table + " DEFAULT VALUES");
     else
-        m_connection->Execute("INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")",
-                              params);
+        Connection().Execute("INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")",
+                             params);
     const RecordId id = PhysicalRecordCount();
     ++m_appended;
     m_deleted.push_back(0);
@@ -380,7 +391,7 @@ void QueryDataset::DeleteRecord(RecordId id)
 {
     std::vector<Value> old;
     OldValues(id, old);
-    std::string sql = "DELETE FROM " + m_connection->QuoteTableName(m_info.name);
+    std::string sql = "DELETE FROM " + Connection().QuoteTableName(m_info.name);
     std::vector<Value> params;
     AppendWhere(sql, params, old, nullptr);
     RunChange(sql, params, true);

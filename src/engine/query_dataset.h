@@ -19,10 +19,11 @@ public:
     explicit QueryDataset(SqlConnection &connection);
     ~QueryDataset() override;
 
-    std::string DriverName() const override { return m_connection->DriverName(); }
+    std::string DriverName() const override { return m_driverName; }
     // The table that the query reads (the first word after "from"), or the table's name.
     std::string TableName() const override;
-    SqlConnection &Connection() const { return *m_connection; }
+    // The connection; throws engine::Error when it has been freed since.
+    SqlConnection &Connection() const;
 
     // The SQL text as lines (joined with line breaks when run). Setting it closes the dataset.
     void SetSQL(std::vector<std::string> lines);
@@ -72,6 +73,8 @@ private:
     void OldValues(RecordId id, std::vector<Value> &out) const;
 
     SqlConnection *m_connection;
+    std::weak_ptr<const int> m_connectionLife;
+    std::string m_driverName;
     std::vector<std::string> m_sql;
     std::vector<Value> m_params;
     std::string m_table; // table mode

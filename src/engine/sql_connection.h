@@ -116,7 +116,12 @@ public:
     // A query dataset over this connection with the SQL text set, not yet opened.
     std::unique_ptr<QueryDataset> NewQuery(const std::string &sql);
 
+    // Expires when the connection object is destroyed, so that datasets over it fail with a
+    // clear error instead of using a freed connection.
+    std::weak_ptr<const int> LifeToken() const { return m_life; }
+
 private:
+    std::shared_ptr<const int> m_life = std::make_shared<const int>(0);
     Alias m_alias;
     std::vector<std::pair<std::string, std::string>> m_params;
 };

@@ -262,8 +262,14 @@ TEST(Session, OneSharedConnectionPerAliasIgnoringCase)
     SqlConnection &folder = session.ConnectAlias(dir.Path());
     EXPECT_EQ(folder.DriverName(), "STANDARD");
     EXPECT_THROW(session.ConnectAlias("nothing"), Error);
+    auto q = session.NewQuery("books", "SELECT 1 AS one");
+    q->Open();
+    EXPECT_EQ(q->FieldByName("one").AsInteger(), 1);
     session.CloseAll();
     EXPECT_EQ(session.FindConnection("books"), nullptr);
+    // A query whose connection was freed fails clearly instead of using it.
+    q->Close();
+    EXPECT_THROW(q->Open(), Error);
 }
 
 } // namespace
