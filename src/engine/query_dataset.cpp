@@ -380,10 +380,19 @@ RecordId QueryDataset::AppendRecord(const RecordBuffer &buf)
     else
         Connection().Execute("INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")",
                              params);
+    std::vector<Value> values = buf.values;
+    // An INTEGER PRIMARY KEY left empty is the rowid that the database gave the row: keep it,
+    // so that the new row can be changed and deleted by its key.
+    if (m_info.primaryKey.size() == 1 && m_keyFields.size() == 1) {
+        const auto k = static_cast<std::size_t>(m_keyFields[0]);
+        const std::int64_t rowId = Connection().LastInsertRowId();
+        if (values[k].IsNull() && rowId >= 0 && FieldDefs()[k].type == FieldType::ftLargeint)
+            values[k] = Value::Int(rowId);
+    }
     const RecordId id = PhysicalRecordCount();
     ++m_appended;
     m_deleted.push_back(0);
-    m_changed[id] = buf.values;
+    m_changed[id] = std::move(values);
     return id;
 }
 

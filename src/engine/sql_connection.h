@@ -103,6 +103,9 @@ public:
     virtual std::unique_ptr<BulkInserter>
     BeginBulkInsert(const std::string &table, const std::vector<std::string> &columns) = 0;
 
+    // The rowid that the last INSERT gave (SQLite), -1 when the driver has none.
+    virtual std::int64_t LastInsertRowId() const { return -1; }
+
     // The parameter placeholder for parameter n (from 1): "?" or "$n".
     virtual std::string Placeholder(int n) const;
     // A table name as SQL text (quoted; PostgreSQL quotes "schema.table" as two names).

@@ -596,6 +596,11 @@ std::unique_ptr<SqlCursor> SqliteConnection::OpenCursor(const std::string &sql,
     return std::make_unique<SqliteCursor>(m_db, stmt, std::move(countSql), params);
 }
 
+std::int64_t SqliteConnection::LastInsertRowId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : -1;
+}
+
 void SqliteConnection::StartTransaction()
 {
     Execute("BEGIN");

@@ -33,6 +33,8 @@ public:
     std::unique_ptr<BulkInserter> BeginBulkInsert(const std::string &table,
                                                   const std::vector<std::string> &columns) override;
 
+    std::int64_t LastInsertRowId() const override;
+
     // The open database handle (for local SQL, which registers its modules on it).
     sqlite3 *Handle() const { return m_db; }
 

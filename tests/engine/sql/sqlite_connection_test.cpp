@@ -91,6 +91,14 @@ TEST_F(SqliteTest, LiveTableWritesBackInsertsAndDeletes)
     t->FieldByName("id").SetAsInteger(10);
     t->FieldByName("name").SetAsString("O'Hara");
     t->Post();
+    t->Append(); // the database gives the key
+    t->FieldByName("name").SetAsString("Later");
+    t->Post();
+    EXPECT_EQ(t->FieldByName("id").AsInteger(), 11);
+    t->Edit();
+    t->FieldByName("city").SetAsString("Bern");
+    t->Post();
+    t->Delete();
     ASSERT_TRUE(t->Locate("name", Value::Str("Adams")));
     t->Delete();
     EXPECT_EQ(t->RecordCount(), 3);
