@@ -16,5 +16,7 @@ void RegisterFormulaCommands(CLI::App &app);
 void RegisterTableCommands(CLI::App &app);
 // Adds the dBASE/FoxPro maintenance commands to the "table" group.
 void RegisterDbfTableCommands(CLI::App &tableGroup);
+void RegisterAliasCommands(CLI::App &app);
+void RegisterSqlCommands(CLI::App &app);
 
 } // namespace vellum::cli

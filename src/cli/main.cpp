@@ -32,6 +32,8 @@ int main(int argc, char **argv)
     cli::RegisterFormulaCommands(app);
     cli::RegisterTableCommands(app);
     cli::RegisterDbfTableCommands(*app.get_subcommand("table"));
+    cli::RegisterAliasCommands(app);
+    cli::RegisterSqlCommands(app);
 
     try {
         app.parse(argc, argv);
