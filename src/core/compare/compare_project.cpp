@@ -8,6 +8,8 @@
 #include "engine/file_io.h"
 #include "engine/unicode.h"
 
+#include <initializer_list>
+
 namespace vellum::core {
 
 namespace {

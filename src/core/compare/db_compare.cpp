@@ -6,6 +6,7 @@
 #include "engine/error.h"
 #include "engine/field_type.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vellum::core {
