@@ -18,5 +18,6 @@ void RegisterTableCommands(CLI::App &app);
 void RegisterDbfTableCommands(CLI::App &tableGroup);
 void RegisterAliasCommands(CLI::App &app);
 void RegisterSqlCommands(CLI::App &app);
+void RegisterCompareCommands(CLI::App &app);
 
 } // namespace vellum::cli

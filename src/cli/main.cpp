@@ -34,6 +34,7 @@ int main(int argc, char **argv)
     cli::RegisterDbfTableCommands(*app.get_subcommand("table"));
     cli::RegisterAliasCommands(app);
     cli::RegisterSqlCommands(app);
+    cli::RegisterCompareCommands(app);
 
     try {
         app.parse(argc, argv);
