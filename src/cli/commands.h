@@ -14,5 +14,6 @@ int ExitCode();
 void RegisterHolderCommands(CLI::App &app);
 void RegisterFormulaCommands(CLI::App &app);
 void RegisterTableCommands(CLI::App &app);
+void RegisterDbfCommands(CLI::App &app);
 
 } // namespace vellum::cli

@@ -31,6 +31,7 @@ int main(int argc, char **argv)
     cli::RegisterHolderCommands(app);
     cli::RegisterFormulaCommands(app);
     cli::RegisterTableCommands(app);
+    cli::RegisterDbfCommands(app);
 
     try {
         app.parse(argc, argv);
