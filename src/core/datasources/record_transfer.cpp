@@ -120,8 +120,7 @@ std::vector<std::string> SplitLines(const std::string &text)
     return lines;
 }
 
-std::optional<std::string> ChooseSave(Interaction &interaction, const char *ext,
-                                      const char *filter)
+std::optional<std::string> ChooseSave(Interaction &interaction, const char *ext, const char *filter)
 {
     FileChoice choice;
     choice.defaultExt = ext;
@@ -316,8 +315,7 @@ void ImportCSVFile(engine::Dataset &d, const std::string &fileName, const Progre
                 continue;
             const std::vector<std::string> pieces = SplitCsvLine(lines[l], ';');
             d.Append();
-            for (std::size_t i = 0; i < pieces.size() && static_cast<int>(i) < d.FieldCount();
-                 ++i)
+            for (std::size_t i = 0; i < pieces.size() && static_cast<int>(i) < d.FieldCount(); ++i)
                 d.FieldAt(static_cast<int>(i)).SetText(pieces[i]);
             d.Post();
         }
@@ -517,8 +515,8 @@ bool ExportXML(const TransferGrid &grid, Interaction &interaction, const Progres
 bool ExportXLSX(const TransferGrid &grid, Interaction &interaction, const ProgressFn &progress)
 {
     const std::vector<engine::Bookmark> records = RecordsToExport(grid, interaction);
-    const std::optional<std::string> file = ChooseSave(
-        interaction, "xlsx", "Excel workbook (*.xlsx)|*.xlsx|All files (*.*)|*.*");
+    const std::optional<std::string> file =
+        ChooseSave(interaction, "xlsx", "Excel workbook (*.xlsx)|*.xlsx|All files (*.*)|*.*");
     if (!file)
         return false;
     ExportXLSXFile(grid.dataset, records, *file, progress);

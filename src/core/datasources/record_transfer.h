@@ -32,8 +32,7 @@ void ImportClipboard(engine::Dataset &dataset, const std::optional<std::string> 
                      Interaction &interaction, const ProgressFn &progress = {});
 // Every line after the first of a ";"-separated file becomes a new record (fields in field
 // order). ImportCSV lets the user choose the file; false when cancelled.
-bool ImportCSV(engine::Dataset &dataset, Interaction &interaction,
-               const ProgressFn &progress = {});
+bool ImportCSV(engine::Dataset &dataset, Interaction &interaction, const ProgressFn &progress = {});
 void ImportCSVFile(engine::Dataset &dataset, const std::string &fileName,
                    const ProgressFn &progress = {});
 
