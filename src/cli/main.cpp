@@ -32,6 +32,7 @@ int main(int argc, char **argv)
     cli::RegisterFormulaCommands(app);
     cli::RegisterTableCommands(app);
     cli::RegisterDbfCommands(app);
+    cli::RegisterTableIoCommands(app);
 
     try {
         app.parse(argc, argv);

@@ -4,6 +4,7 @@
 #include "core/datasources/data_source_descriptor.h"
 #include "core/datasources/record_transfer.h"
 #include "core/datasources/table_maintenance.h"
+#include "core/datasources/table_source.h"
 #include "core/error.h"
 #include "core/string_helpers.h"
 #include "engine/codepage.h"
@@ -229,7 +230,7 @@ std::vector<std::string> DataSourceChooser::AliasNames(const engine::Session &se
 
 std::vector<std::string> DataSourceChooser::TableNames(engine::Session &session) const
 {
-    return session.ConnectAlias(m_state.tableAlias).TableNames();
+    return AliasTableNames(session, m_state.tableAlias);
 }
 
 std::vector<std::string> DataSourceChooser::IndexNames(engine::Session &session,

@@ -61,9 +61,10 @@ std::vector<DescriptorGridRow> ShowDescriptorGrid(const TStringHolder &holder,
     for (const std::string &line : lines) {
         const std::size_t eq = line.find('=');
         if (eq == std::string::npos)
-            rows.push_back({line, {}});
+            rows.push_back({std::string(Trim(line)), {}});
         else
-            rows.push_back({line.substr(0, eq), line.substr(eq + 1)});
+            rows.push_back({std::string(Trim(std::string_view(line).substr(0, eq))),
+                            std::string(Trim(std::string_view(line).substr(eq + 1)))});
     }
     if (rows.empty() || IsBlank(rows[0].value))
         return rows;

@@ -8,6 +8,7 @@
 #include "engine/sdf_data_set.h"
 #include "engine/unicode.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace vellum::core {
@@ -50,18 +51,62 @@ void ApplyCommon(engine::Dataset &d, bool readOnly, const std::string &index,
 
 } // namespace
 
+namespace {
+
+const char *const kTableExtensions[] = {".dbf", ".db", ".txt", ".csv"};
+
+// The existing file of the folder whose name equals name ignoring case, or "".
+std::string FindFileNoCase(const fs::path &folder, const std::string &name)
+{
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator(folder, ec))
+        if (engine::EqualsNoCase(entry.path().filename().string(), name))
+            return entry.path().string();
+    return {};
+}
+
+} // namespace
+
 std::string TableFilePath(const std::string &folder, const std::string &tableName, TableType type)
 {
-    fs::path name(tableName);
-    std::string path = name.is_absolute() ? tableName : folder + tableName;
-    if (name.has_extension() || engine::FileExists(path))
+    const fs::path name(tableName);
+    const std::string path = name.is_absolute() ? tableName : folder + tableName;
+    if (engine::FileExists(path))
         return path;
-    if (type != TableType::Default)
-        return path + TypeExtension(type);
-    for (const char *ext : {".dbf", ".db", ".txt", ".csv"})
-        if (engine::FileExists(path + ext))
-            return path + ext;
+    const fs::path dir = fs::path(path).parent_path();
+    const std::string base = fs::path(path).filename().string();
+    if (std::string found = FindFileNoCase(dir, base); !found.empty())
+        return found;
+    if (name.has_extension())
+        return path;
+    if (type != TableType::Default) {
+        std::string found = FindFileNoCase(dir, base + TypeExtension(type));
+        return found.empty() ? path + TypeExtension(type) : found;
+    }
+    for (const char *ext : kTableExtensions)
+        if (std::string found = FindFileNoCase(dir, base + ext); !found.empty())
+            return found;
     return path + ".dbf";
+}
+
+std::vector<std::string> AliasTableNames(engine::Session &session, const std::string &databaseName)
+{
+    const std::string folder = AliasFolder(session, databaseName);
+    if (folder.empty())
+        return session.ConnectAlias(databaseName).TableNames();
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator(folder, ec)) {
+        const std::string ext = Extension(entry.path().string());
+        if (entry.is_regular_file(ec) &&
+            std::find(std::begin(kTableExtensions), std::end(kTableExtensions), ext) !=
+                std::end(kTableExtensions))
+            names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
+        return engine::CompareTextNoCase(a, b) < 0;
+    });
+    return names;
 }
 
 std::unique_ptr<engine::Dataset> MakeFileTable(const std::string &path, TableType type,

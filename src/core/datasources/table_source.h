@@ -51,6 +51,9 @@ std::unique_ptr<engine::Dataset> MakeFileTable(const std::string &path, TableTyp
 // connection (connected with the login already set).
 std::unique_ptr<engine::Dataset> OpenAliasTable(engine::Session &session,
                                                 const TableSettings &settings);
+// The tables of an alias: the table files of a folder (.dbf, .db, .txt, .csv), or the
+// tables of an SQL database.
+std::vector<std::string> AliasTableNames(engine::Session &session, const std::string &databaseName);
 // The folder of a folder alias (with a trailing "/"), "" for SQL aliases; throws for an
 // unknown alias.
 std::string AliasFolder(const engine::Session &session, const std::string &databaseName);
