@@ -38,15 +38,13 @@ const char *TypeExtension(TableType type)
     return "";
 }
 
-void ApplyCommon(engine::Dataset &d, bool readOnly, const std::string &index,
-                 const std::string &filter, engine::FilterOptions options)
+void ApplyCommon(engine::Dataset &d, bool readOnly, const std::string &filter,
+                 engine::FilterOptions options)
 {
     d.SetReadOnly(readOnly);
     d.SetFilterOptions(options);
     d.SetFilter(IsBlank(filter) ? std::string() : filter);
     d.SetFiltered(!IsBlank(filter));
-    if (!index.empty())
-        d.SetIndexName(index);
 }
 
 } // namespace
@@ -162,7 +160,7 @@ void TableSource::Open()
         return;
     m_dataset = OpenAliasTable(*m_session, m_settings);
     engine::Dataset &d = *m_dataset;
-    ApplyCommon(d, m_settings.readOnly, {}, m_settings.filter, m_settings.filterOptions);
+    ApplyCommon(d, m_settings.readOnly, m_settings.filter, m_settings.filterOptions);
     d.Open();
     if (!m_settings.indexName.empty())
         d.SetIndexName(m_settings.indexName);
@@ -204,7 +202,7 @@ void QuerySource::Open()
     if (Active())
         return;
     Prepare();
-    ApplyCommon(*m_query, false, {}, m_settings.filter, m_settings.filterOptions);
+    ApplyCommon(*m_query, false, m_settings.filter, m_settings.filterOptions);
     m_query->Open();
 }
 

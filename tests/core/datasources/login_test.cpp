@@ -2,6 +2,7 @@
 // a private PostgreSQL server.
 #include "core/abort.h"
 #include "core/datasources/data_source_descriptor.h"
+#include "core/datasources/table_maintenance.h"
 #include "core/scripted_interaction.h"
 #include "postgres_server.h"
 
@@ -128,6 +129,28 @@ TEST_F(LoginTest, CancelIsASilentAbort)
     EXPECT_THROW(ConnectAlias(m_holder, "DbSource", SourceKind::Query, *m_session, m_secrets, m_ui),
                  Abort);
     EXPECT_FALSE(FindConnection(*m_session, "pg")->Connected());
+}
+
+TEST_F(LoginTest, DescribedQueryOpensOnTheServerAndIsEmptied)
+{
+    StoreLogin(SDBLOGIN, PostgresServer::kUser, PostgresServer::kPassword);
+    engine::SqlConnection &c =
+        ConnectAlias(m_holder, "DbSource", SourceKind::Query, *m_session, m_secrets, m_ui);
+    c.Execute("DROP TABLE IF EXISTS \"Odd Name\"; CREATE TABLE \"Odd Name\" (id int PRIMARY "
+              "KEY, name text); INSERT INTO \"Odd Name\" VALUES (1, 'a'), (2, 'b')");
+    QuerySource q(*m_session);
+    q.Settings().databaseName = "pg";
+    q.Settings().sql = {"select id, name", "from \"Odd Name\" order by id"};
+    q.Settings().requestLive = true;
+    DescribeDataSet(m_holder, "DbSource", q);
+    QuerySource back(*m_session);
+    ApplyQueryDescriptor(m_holder, "DbSource", back);
+    back.Open();
+    EXPECT_TRUE(back.Dataset().Live());
+    EXPECT_EQ(back.Dataset().RecordCount(), 2);
+    m_ui.PushAnswer(Answer::Yes);
+    EXPECT_TRUE(EmptyDataSet(back, m_ui));
+    EXPECT_EQ(back.Dataset().RecordCount(), 0);
 }
 
 TEST(SecretStore, MemoryStoreKeysByAliasIgnoringCaseAndUser)
