@@ -1,9 +1,11 @@
 // Descriptors: separators, text, table and query descriptors applied to real datasets,
 // describe/apply round trips, grid rows, SQL table names and field type names.
+#include "core/datasources/data_source.h"
 #include "core/datasources/data_source_descriptor.h"
 #include "core/datasources/dataset_helpers.h"
 #include "core/datasources/descriptor_grid.h"
 #include "core/error.h"
+#include "core/scripted_interaction.h"
 #include "datasource_fixture.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +190,52 @@ TEST(QueryDescriptor, SqliteQueryRoundTripAndLiveResult)
 
     SetDataSetReadOnly(back, true);
     EXPECT_FALSE(back.Dataset().Live());
+}
+
+TEST(DataSource, OpensEachKindFromItsDescriptor)
+{
+    TempFolder folder;
+    MakeDbf(folder.Path("people.dbf"), {{1, "Smith"}, {2, "Baker"}});
+    WriteText(folder.Path("p.csv"), "ID;NAME\r\n1;Smith\r\n");
+    auto session = MakeSession(folder);
+    session->ConnectAlias("lite").Execute("CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (7)");
+    TStringHolder h;
+    h.ClearSection("DbSource");
+    h.WriteString("DbSource", DBS_DBTYPE, "1");
+    h.WriteString("DbSource", DBS_BDETALIAS, "files");
+    h.WriteString("DbSource", DBS_BDETNAME, "people");
+    h.ClearSection("DbDest");
+    h.WriteString("DbDest", DBS_DBTYPE, "0");
+    h.WriteString("DbDest", DBS_TCSVFILENAME, folder.Path("p.csv"));
+    h.WriteString("DbDest", DBS_TCSVSEPCHAR, ";");
+    h.ClearSection("Third");
+    h.WriteString("Third", DBS_DBTYPE, "2");
+    h.WriteString("Third", DBS_BDEQALIAS, "lite");
+    h.ClearSection("ThirdDBS_BDEQSQL");
+    h.Strings().push_back("select a from t");
+    MemorySecretStore secrets;
+    ScriptedInteraction ui;
+    const struct {
+        const char *name;
+        SourceKind kind;
+        std::int64_t records;
+    } cases[] = {{"DbSource", SourceKind::Table, 2},
+                 {"DbDest", SourceKind::Text, 1},
+                 {"Third", SourceKind::Query, 1}};
+    for (const auto &c : cases) {
+        DataSource source(*session);
+        source.Load(h, c.name, secrets, ui);
+        EXPECT_EQ(source.Kind(), c.kind) << c.name;
+        source.Open();
+        ASSERT_TRUE(source.Active()) << c.name;
+        EXPECT_EQ(source.Dataset()->RecordCount(), c.records) << c.name;
+    }
+    DataSource none(*session);
+    none.Load(h, "Missing", secrets, ui);
+    EXPECT_EQ(none.Kind(), SourceKind::None);
+    none.Open();
+    EXPECT_EQ(none.Dataset(), nullptr);
+    EXPECT_TRUE(ui.Questions().empty());
 }
 
 TEST(DatasetHelpers, TableNameFromSql)
