@@ -35,6 +35,8 @@ int main(int argc, char **argv)
     cli::RegisterAliasCommands(app);
     cli::RegisterSqlCommands(app);
     cli::RegisterCompareCommands(app);
+    cli::RegisterDbfCommands(app);
+    cli::RegisterTableIoCommands(app);
 
     try {
         app.parse(argc, argv);
