@@ -19,7 +19,6 @@ void RegisterDbfTableCommands(CLI::App &tableGroup);
 void RegisterAliasCommands(CLI::App &app);
 void RegisterSqlCommands(CLI::App &app);
 void RegisterCompareCommands(CLI::App &app);
-void RegisterDbfCommands(CLI::App &app);
 void RegisterTableIoCommands(CLI::App &app);
 
 } // namespace vellum::cli
