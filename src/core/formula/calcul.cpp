@@ -27,7 +27,9 @@ struct Value {
     std::string text;
     Number number = 0;
     bool hasNumber = false;
-    std::uint8_t type = 0; // 0 undecided, 1 numeric, 2 string
+    bool textPending = false; // a computed number whose text is written only when needed
+    const std::string *literal = nullptr; // a number literal's text, copied when needed
+    std::uint8_t type = 0;                // 0 undecided, 1 numeric, 2 string
 };
 
 struct EvalBudget {
@@ -72,6 +74,7 @@ namespace {
 constexpr long kMaxSteps = 5'000'000;
 constexpr int kMaxEvalDepth = 2500;
 constexpr int kMaxFreshNesting = 64;
+constexpr long kFreshEvaluationSteps = 500;
 constexpr std::size_t kMaxValueChars = 65000;
 constexpr std::size_t kMaxTextBytes = 64u << 20;
 constexpr const char *kTooComplex = "Formula too complex";
@@ -172,9 +175,15 @@ private:
     {
         switch (n.op) {
         case Op::Number: {
-            Value v = Text(n.text, 1);
-            v.number = n.number;
-            v.hasNumber = n.hasNumber;
+            Value v;
+            v.type = 1;
+            if (n.hasNumber) {
+                v.number = n.number;
+                v.hasNumber = true;
+                v.literal = &n.text;
+            } else {
+                v.text = n.text;
+            }
             return v;
         }
         case Op::String:
@@ -259,12 +268,29 @@ private:
             return {};
         }
         Value v;
-        v.text = formula::FormatNumber(x, &v.number);
         v.hasNumber = true;
         v.type = 1;
+        if (formula::RoundNumber(x, v.number))
+            v.textPending = true;
+        else
+            v.text = formula::FormatNumber(x, &v.number);
         return v;
     }
 
+public:
+    static std::string &Str(Value &v)
+    {
+        if (v.textPending) {
+            v.text = formula::FormatNumber(v.number);
+            v.textPending = false;
+        } else if (v.literal) {
+            v.text = *v.literal;
+            v.literal = nullptr;
+        }
+        return v.text;
+    }
+
+private:
     Value CheckedText(std::string text)
     {
         if (text.size() > kMaxTextBytes) {
@@ -391,8 +417,12 @@ private:
             Value r = Eval(n.right);
             if (m_c.m_failed)
                 return {};
-            if (l.text.size() + r.text.size() > kMaxTextBytes)
-                return CheckedText(std::string(kMaxTextBytes + 1, ' '));
+            Str(l);
+            Str(r);
+            if (l.text.size() + r.text.size() > kMaxTextBytes) {
+                m_c.Report(kTooLong);
+                return {};
+            }
             l.text += r.text;
             return Text(std::move(l.text));
         }
@@ -402,7 +432,7 @@ private:
             Value r = Eval(n.right);
             if (m_c.m_failed)
                 return {};
-            return Bool((l.text == r.text) == (n.op == Op::Eq));
+            return Bool((Str(l) == Str(r)) == (n.op == Op::Eq));
         }
         case Op::And:
         case Op::Or: {
@@ -424,15 +454,16 @@ private:
             Value l = Eval(n.left);
             if (m_c.m_failed)
                 return {};
+            Str(l);
             if (n.op == Op::Like) {
-                for (char &c : r.text) {
+                for (char &c : Str(r)) {
                     if (c == '%')
                         c = '*';
                     else if (c == '_')
                         c = '?';
                 }
             }
-            return Bool(formula::MatchesMask(l.text, r.text));
+            return Bool(formula::MatchesMask(Str(l), Str(r)));
         }
         case Op::Seq: {
             Eval(n.left);
@@ -448,7 +479,7 @@ private:
             auto &stack = m_c.m_params;
             stack.insert(stack.end() -
                              static_cast<std::ptrdiff_t>(std::min<std::size_t>(stack.size(), 2)),
-                         std::move(r.text));
+                         std::move(Str(r)));
             Value l = Eval(n.left);
             l.type = 0;
             return m_c.m_failed ? Value{} : l;
@@ -485,7 +516,7 @@ private:
             if (m_c.m_failed)
                 return {};
         }
-        const int order = l.text.compare(r.text);
+        const int order = Str(l).compare(Str(r));
         return Bool(Compare(n.op, order < 0 ? -1 : (order > 0 ? 1 : 0)));
     }
 
@@ -525,14 +556,14 @@ private:
         Value r = Eval(n.right);
         if (m_c.m_failed)
             return {};
-        std::string set(Trim(r.text));
+        std::string set(Trim(Str(r)));
         if (set.empty() || set.front() != '[' || set.back() != ']') {
             m_c.Report("Invalid parameter for operation in [..]");
             return {};
         }
         set.front() = ',';
         set.back() = ',';
-        std::string item = std::move(l.text);
+        std::string item = std::move(Str(l));
         if (item.ends_with(".00"))
             item.resize(item.size() - 3);
         else if (item.ends_with(".0"))
@@ -547,6 +578,8 @@ private:
         Value a = Eval(n.left);
         if (m_c.m_failed)
             return {};
+        if (ReadsText(n.fn))
+            Str(a);
         auto num = [&](auto op) {
             const Number x = Num(a);
             return m_c.m_failed ? Value{} : MakeNumber(op(x));
@@ -704,6 +737,43 @@ private:
         }
     }
 
+    // False for the functions that use only the number of their argument.
+    static bool ReadsText(Fn fn)
+    {
+        switch (fn) {
+        case Fn::Abs:
+        case Fn::Sign:
+        case Fn::Sqrt:
+        case Fn::Exp:
+        case Fn::Ln:
+        case Fn::Sin:
+        case Fn::Cos:
+        case Fn::Tg:
+        case Fn::Ctg:
+        case Fn::Arcsin:
+        case Fn::Arccos:
+        case Fn::Arctg:
+        case Fn::Arcctg:
+        case Fn::Sh:
+        case Fn::Ch:
+        case Fn::Th:
+        case Fn::Cth:
+        case Fn::Heaviside:
+        case Fn::Trunc:
+        case Fn::Frac:
+        case Fn::Logic:
+        case Fn::Not:
+        case Fn::Char:
+        case Fn::LastDay:
+        case Fn::StampToDateStr:
+        case Fn::StampToTimeStr:
+        case Fn::StampToStr:
+            return false;
+        default:
+            return true;
+        }
+    }
+
     Value EvalDatePart(Fn fn, std::string_view text)
     {
         Number x = 0;
@@ -746,7 +816,7 @@ private:
             return {};
         stack.insert(stack.end() -
                          static_cast<std::ptrdiff_t>(std::min<std::size_t>(stack.size(), 2)),
-                     std::move(first.text));
+                     std::move(Str(first)));
         if (stack.size() < 2 || stack.back() != kMarker) {
             m_c.Report("Internal error, function with params");
             return {};
@@ -802,13 +872,16 @@ private:
         const std::string &a = args[0];
         const std::string &b = args[1];
         const std::int64_t length = static_cast<std::int64_t>(formula::CharLength(a));
+        // Positions and counts far beyond any text are cut to a bound that keeps the
+        // arithmetic below (to - from + 1) clear of overflow.
+        constexpr std::int64_t kFar = std::int64_t{1} << 40;
         auto intArg = [&](std::size_t i, std::int64_t fallback) {
-            return i < args.size() ? Int(args[i]) : fallback;
+            return std::clamp<std::int64_t>(i < args.size() ? Int(args[i]) : fallback, -kFar, kFar);
         };
         switch (fn) {
         case Fn::Copy:
         case Fn::CopyTo: {
-            const std::int64_t from = Int(b);
+            const std::int64_t from = intArg(1, 0);
             const std::int64_t to = intArg(2, length);
             if (m_c.m_failed)
                 return {};
@@ -822,7 +895,7 @@ private:
         case Fn::Pos:
             return MakeNumber(static_cast<Number>(formula::CharPos(a, b)));
         case Fn::Delete: {
-            const std::int64_t from = Int(b);
+            const std::int64_t from = intArg(1, 0);
             const std::int64_t count = intArg(2, length);
             if (m_c.m_failed)
                 return {};
@@ -834,7 +907,7 @@ private:
             return Text(a.substr(0, start) + std::string(rest.substr(cut)));
         }
         case Fn::Insert: {
-            std::int64_t at = Int(args[2]);
+            std::int64_t at = intArg(2, 0);
             if (m_c.m_failed)
                 return {};
             if (a.empty())
@@ -851,8 +924,10 @@ private:
                 return {};
             const std::string &to = args[2];
             if (!b.empty() && to.size() > b.size() &&
-                a.size() + a.size() / b.size() * to.size() > kMaxTextBytes)
-                return CheckedText(std::string(kMaxTextBytes + 1, ' '));
+                a.size() + a.size() / b.size() * to.size() > kMaxTextBytes) {
+                m_c.Report(kTooLong);
+                return {};
+            }
             return Text(formula::ReplaceText(a, b, to, all, ignoreCase));
         }
         case Fn::Iff: {
@@ -967,8 +1042,22 @@ void TCalcul::Report(std::string message)
 
 int TCalcul::FindVariable(std::string_view name) const
 {
+    bool plain = !name.empty();
+    for (char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '=')
+            plain = false;
+    const std::size_t len = name.size();
     for (std::size_t i = 0; i < m_variables.size(); ++i) {
         const std::string &line = m_variables[i];
+        if (plain) {
+            // An ASCII name matches when the line starts with it, ignoring case, and "="
+            // follows; the first "=" of the line is then right after the name. (Only
+            // ASCII letters fold to ASCII letters, so no other line can match.)
+            if (line.size() > len && line[len] == '=' &&
+                engine::EqualsAsciiNoCase(std::string_view(line).substr(0, len), name))
+                return static_cast<int>(i);
+            continue;
+        }
         const std::size_t eq = line.find('=');
         if (eq != std::string::npos && NameEquals(std::string_view(line).substr(0, eq), name))
             return static_cast<int>(i);
@@ -979,13 +1068,9 @@ int TCalcul::FindVariable(std::string_view name) const
 void TCalcul::WriteVariable(std::string_view name, std::string_view value)
 {
     const int index = FindVariable(name);
-    std::string line;
-    line.reserve(name.size() + 1 + value.size());
-    line.append(name).append("=").append(value);
-    if (index >= 0)
-        m_variables[static_cast<std::size_t>(index)] = std::move(line);
-    else
-        m_variables.push_back(std::move(line));
+    std::string &line =
+        index >= 0 ? m_variables[static_cast<std::size_t>(index)] : m_variables.emplace_back();
+    line.assign(name).append("=").append(value);
 }
 
 void TCalcul::WriteDateVariables()
@@ -1013,6 +1098,12 @@ bool TCalcul::EvaluateFresh(std::string_view text, std::string &result, int &typ
         Report(formula::kTooDeep);
         return false;
     }
+    // A fresh evaluation costs far more than a node; it counts as many.
+    m_budget->steps += kFreshEvaluationSteps;
+    if (m_budget->steps > kMaxSteps) {
+        Report(kTooComplex);
+        return false;
+    }
     if (!m_child)
         m_child.reset(new TCalcul(m_cache, m_budget, m_codePage));
     TCalcul &child = *m_child;
@@ -1038,17 +1129,28 @@ std::string TCalcul::Evaluate()
 std::string TCalcul::EvaluateParsed()
 {
     m_params.clear();
-    const std::shared_ptr<const ParsedFormula> parsed = m_cache->Get(Formula);
+    // The same formula again (a statement in a loop, a conversion row per record) skips even
+    // the hashing of the cache.
+    if (!m_lastParsed || Formula != m_lastFormula) {
+        m_lastParsed = m_cache->Get(Formula);
+        m_lastFormula = Formula;
+    }
+    // Evaluation never re-enters this object (fresh evaluations use the child), so the tree
+    // stays alive through m_lastParsed.
+    const ParsedFormula *parsed = m_lastParsed.get();
     m_resultType = parsed->provisionalType;
     m_failed = false;
     m_errorText.clear();
     WriteDateVariables();
-    for (const formula::ScanAssignment &a : parsed->assignments) {
-        std::string value;
-        value.reserve(a.expression.size() + 2);
-        value.append("[").append(a.expression).append("]");
-        WriteVariable("@@" + a.name, value);
-    }
+    // Each assignment adds its own line, so that a name assigned twice in one formula has two
+    // pending lines, taken first to last.
+    for (const formula::ScanAssignment &a : parsed->assignments)
+        m_variables.emplace_back()
+            .append("@@")
+            .append(a.name)
+            .append("=[")
+            .append(a.expression)
+            .append("]");
     if (!parsed->error.empty())
         Report(parsed->error);
     if (parsed->root < 0) {
@@ -1059,6 +1161,7 @@ std::string TCalcul::EvaluateParsed()
     Value v = evaluator.Eval(parsed->root);
     if (m_failed)
         return {};
+    FormulaEvaluator::Str(v);
     if (v.type != 0)
         m_resultType = v.type;
     if (m_resultType == 2) {

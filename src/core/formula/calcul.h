@@ -81,6 +81,8 @@ private:
     std::unique_ptr<formula::EvalBudget> m_ownBudget;
     formula::EvalBudget *m_budget; // shared by the whole chain of fresh evaluators
     std::unique_ptr<TCalcul> m_child;
+    std::string m_lastFormula;
+    std::shared_ptr<const formula::ParsedFormula> m_lastParsed;
 };
 
 } // namespace vellum::core

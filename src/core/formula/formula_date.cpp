@@ -260,8 +260,10 @@ int DaysInMonth(std::int64_t year, int month)
 
 DateParts LocalNow()
 {
+    // The coarse clock (a few milliseconds of resolution) costs a tenth of the precise one,
+    // and every evaluation reads it for the variables now and time.
     timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
+    clock_gettime(CLOCK_REALTIME_COARSE, &ts);
     // localtime_r is the slow part; the broken-down second is kept per thread.
     thread_local time_t cachedSecond = -1;
     thread_local std::tm cachedTm{};

@@ -36,7 +36,7 @@ std::string DateTimeText(const DateParts &parts);
 int WeekDay(std::int64_t day);
 int DaysInMonth(std::int64_t year, int month);
 
-// The local date and time now, to the millisecond.
+// The local date and time now, in milliseconds (read from the coarse system clock).
 DateParts LocalNow();
 
 } // namespace vellum::core::formula

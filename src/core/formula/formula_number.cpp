@@ -43,7 +43,37 @@ void Tidy(std::string &text)
     }
 }
 
+// round(|value| * 10^12) when the product decides it exactly. The product is off by at most
+// half a unit in its last place (64-bit mantissa), so away from a tie the rounded integer is
+// exact; near a tie (or beyond 2^62) the caller takes the exact path. Adding and taking away
+// 2^63 rounds to the nearest integer in the floating unit itself, which avoids the costly
+// float-to-integer conversion of the x87 unit.
+bool ScaledUnits(Number magnitude, Number &units)
+{
+    const Number scaled = magnitude * 1e12L;
+    if (!(scaled < 0x1p62L))
+        return false;
+    const Number nearest = (scaled + 0x1p63L) - 0x1p63L;
+    const Number offset = std::fabs(scaled - nearest); // 0 .. 0.5
+    const Number tolerance = scaled * 0x1p-62L + 0x1p-60L;
+    if (!(0.5L - offset > tolerance))
+        return false;
+    units = nearest;
+    return true;
+}
+
 } // namespace
+
+bool RoundNumber(Number value, Number &rounded)
+{
+    const bool negative = value < 0;
+    Number units = 0;
+    if (!ScaledUnits(negative ? -value : value, units))
+        return false;
+    const Number r = units / 1e12L;
+    rounded = negative ? -r : r;
+    return true;
+}
 
 bool ParseNumber(std::string_view text, Number &value)
 {
@@ -106,47 +136,40 @@ std::string FormatNumber(Number value, Number *rounded)
 {
     const bool negative = value < 0;
     const Number magnitude = negative ? -value : value;
-    const Number scaled = magnitude * 1e12L;
-    if (scaled < 0x1p62L) {
-        // The product is off by at most half a unit in its last place: 2^-15 below 2^50, a
-        // quarter below 2^62. Away from a tie the rounded integer is therefore exact.
-        const Number whole = std::floor(scaled);
-        const Number fraction = scaled - whole;
-        const Number tolerance = scaled < 0x1p50L ? 1e-3L : 0.3L;
-        if (std::fabs(fraction - 0.5L) > tolerance) {
-            std::uint64_t units = static_cast<std::uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
-            if (units == 0) {
-                if (rounded)
-                    *rounded = 0;
-                return "0";
-            }
-            const std::uint64_t intPart = units / 1000000000000ULL;
-            std::uint64_t fracPart = units % 1000000000000ULL;
-            char buf[48];
-            char *p = buf;
-            if (negative)
-                *p++ = '-';
-            p = std::to_chars(p, buf + sizeof buf, intPart).ptr;
-            if (fracPart != 0) {
-                int width = 12;
-                while (fracPart % 10 == 0) {
-                    fracPart /= 10;
-                    --width;
-                }
-                *p++ = '.';
-                char *fracEnd = p + width;
-                for (char *q = fracEnd; q != p;) {
-                    *--q = static_cast<char>('0' + fracPart % 10);
-                    fracPart /= 10;
-                }
-                p = fracEnd;
-            }
-            if (rounded) {
-                const Number r = static_cast<Number>(units) / 1e12L;
-                *rounded = negative ? -r : r;
-            }
-            return std::string(buf, p);
+    Number scaledUnits = 0;
+    if (ScaledUnits(magnitude, scaledUnits)) {
+        const auto units = static_cast<std::uint64_t>(scaledUnits);
+        if (units == 0) {
+            if (rounded)
+                *rounded = 0;
+            return "0";
         }
+        const std::uint64_t intPart = units / 1000000000000ULL;
+        std::uint64_t fracPart = units % 1000000000000ULL;
+        char buf[48];
+        char *p = buf;
+        if (negative)
+            *p++ = '-';
+        p = std::to_chars(p, buf + sizeof buf, intPart).ptr;
+        if (fracPart != 0) {
+            int width = 12;
+            while (fracPart % 10 == 0) {
+                fracPart /= 10;
+                --width;
+            }
+            *p++ = '.';
+            char *fracEnd = p + width;
+            for (char *q = fracEnd; q != p;) {
+                *--q = static_cast<char>('0' + fracPart % 10);
+                fracPart /= 10;
+            }
+            p = fracEnd;
+        }
+        if (rounded) {
+            const Number r = static_cast<Number>(units) / 1e12L;
+            *rounded = negative ? -r : r;
+        }
+        return std::string(buf, p);
     }
     char buf[5000];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 12);

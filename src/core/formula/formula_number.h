@@ -22,4 +22,9 @@ bool ParseNumber(std::string_view text, Number &value);
 // The value must be finite.
 std::string FormatNumber(Number value, Number *rounded = nullptr);
 
+// The number that FormatNumber(value) stands for, found without writing the text; false for
+// the rare values where only writing it can tell (very large values, near-ties). For a
+// rounded value r, FormatNumber(r) gives the same text as FormatNumber(value).
+bool RoundNumber(Number value, Number &rounded);
+
 } // namespace vellum::core::formula

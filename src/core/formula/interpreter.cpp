@@ -457,9 +457,9 @@ void TInterpreter::Run()
                     if (result == 0) {
                         --m_top;
                     } else {
-                        if (++top->count > kWhileLimit) {
+                        if (++top->count > WhileLimit) {
                             Fail("Overflow WHILE count limit (set max. " +
-                                     std::to_string(kWhileLimit) + ")",
+                                     std::to_string(WhileLimit) + ")",
                                  static_cast<std::size_t>(top->active - 1));
                             return;
                         }
@@ -581,8 +581,8 @@ void TInterpreter::Run()
             }
             // Counted like a re-test at the end of the body, so that CONTINUE cannot loop
             // for ever.
-            if (++loop.count > kWhileLimit) {
-                Fail("Overflow WHILE count limit (set max. " + std::to_string(kWhileLimit) + ")",
+            if (++loop.count > WhileLimit) {
+                Fail("Overflow WHILE count limit (set max. " + std::to_string(WhileLimit) + ")",
                      static_cast<std::size_t>(loop.active - 1));
                 return;
             }

@@ -31,6 +31,8 @@ public:
 
     // A loop condition found true again at the end of the body more often than this fails.
     static constexpr int kWhileLimit = 65000;
+    // The limit in force; the program keeps kWhileLimit, fuzzing lowers it to stay fast.
+    int WhileLimit = kWhileLimit;
     // Open blocks (procedure calls included) at most; deeper recursion fails.
     static constexpr int kMaxBlocks = 10000;
 
