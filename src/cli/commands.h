@@ -14,5 +14,7 @@ int ExitCode();
 void RegisterHolderCommands(CLI::App &app);
 void RegisterFormulaCommands(CLI::App &app);
 void RegisterTableCommands(CLI::App &app);
+void RegisterDbfCommands(CLI::App &app);
+void RegisterTableIoCommands(CLI::App &app);
 
 } // namespace vellum::cli

@@ -31,6 +31,8 @@ int main(int argc, char **argv)
     cli::RegisterHolderCommands(app);
     cli::RegisterFormulaCommands(app);
     cli::RegisterTableCommands(app);
+    cli::RegisterDbfCommands(app);
+    cli::RegisterTableIoCommands(app);
 
     try {
         app.parse(argc, argv);

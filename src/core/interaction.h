@@ -23,6 +23,19 @@ struct FileChoice {
     bool overwritePrompt = true; // save only
 };
 
+// The database login dialog: the database's name, the proposed user name, whether the user
+// name is locked; the answer carries the entered login and the "Save variables" box.
+struct LoginRequest {
+    std::string databaseName;
+    std::string userName;
+    bool lockUserName = false;
+};
+struct LoginAnswer {
+    std::string userName;
+    std::string password;
+    bool saveVariables = true;
+};
+
 class Interaction {
 public:
     virtual ~Interaction() = default;
@@ -34,6 +47,17 @@ public:
     // The chosen file, or nothing when the user cancelled.
     virtual std::optional<std::string> ChooseOpenFile(const FileChoice &choice) = 0;
     virtual std::optional<std::string> ChooseSaveFile(const FileChoice &choice) = 0;
+
+    // An input box with a title, a prompt and a proposed text; nothing when cancelled.
+    virtual std::optional<std::string> AskText(const std::string & /*title*/,
+                                               const std::string & /*prompt*/,
+                                               const std::string & /*proposed*/)
+    {
+        return std::nullopt;
+    }
+
+    // The login dialog; nothing when the user cancelled (or nobody can answer).
+    virtual std::optional<LoginAnswer> AskLogin(const LoginRequest &) { return std::nullopt; }
 
     // The default beep of the desktop; nothing without one.
     virtual void Beep() {}

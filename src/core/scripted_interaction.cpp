@@ -34,6 +34,32 @@ std::optional<std::string> ScriptedInteraction::ChooseSaveFile(const FileChoice 
     return ChooseOpenFile(choice);
 }
 
+std::optional<std::string> ScriptedInteraction::AskText(const std::string &title,
+                                                        const std::string &prompt,
+                                                        const std::string &)
+{
+    m_textRequests.emplace_back(title, prompt);
+    if (m_texts.empty()) {
+        ++m_unanswered;
+        return std::nullopt;
+    }
+    std::optional<std::string> answer = std::move(m_texts.front());
+    m_texts.pop_front();
+    return answer;
+}
+
+std::optional<LoginAnswer> ScriptedInteraction::AskLogin(const LoginRequest &request)
+{
+    m_loginRequests.push_back(request);
+    if (m_logins.empty()) {
+        ++m_unanswered;
+        return std::nullopt;
+    }
+    std::optional<LoginAnswer> answer = std::move(m_logins.front());
+    m_logins.pop_front();
+    return answer;
+}
+
 std::vector<std::string> ScriptedInteraction::TakeTexts()
 {
     std::vector<std::string> texts;

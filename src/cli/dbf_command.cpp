@@ -1,0 +1,334 @@
+// vellum-cli dbf: look into dBASE and FoxPro tables and run their maintenance operations.
+#include "cli/commands.h"
+
+#include "engine/codepage.h"
+#include "engine/dbf/dbf_dataset.h"
+#include "engine/dbf/dbf_maintenance.h"
+#include "engine/error.h"
+#include "engine/field_type.h"
+#include "engine/file_io.h"
+
+#include <iostream>
+#include <memory>
+
+namespace vellum::cli {
+
+namespace {
+
+struct DbfOptions {
+    std::string path, order, like, newName, flavor = "dbase3";
+    std::vector<std::string> fields;
+    int codePage = engine::kDefaultAnsiCodePage;
+    bool deleted = false, physical = false, yes = false, caseSensitive = false,
+         removeDuplicates = false, flavorGiven = false;
+    std::int64_t recNo = 0;
+};
+
+// Without --yes a question is not answered: the command does nothing and fails.
+bool Confirmed(const DbfOptions &o, const std::string &question)
+{
+    if (o.yes)
+        return true;
+    std::cerr << question << " (confirm with --yes)\n";
+    SetExitCode(kExitError);
+    return false;
+}
+
+void OpenDataset(engine::DbfDataset &ds, const DbfOptions &o, bool readOnly)
+{
+    ds.SetFileName(o.path);
+    ds.SetDefaultCodePage(o.codePage);
+    ds.SetReadOnly(readOnly);
+    ds.Open();
+    for (const std::string &w : ds.Warnings())
+        std::cerr << "warning: " << o.path << ": " << w << '\n';
+}
+
+std::string Clean(std::string s)
+{
+    for (char &c : s)
+        if (c == '\t' || c == '\n' || c == '\r')
+            c = ' ';
+    return s;
+}
+
+engine::DbfFlavor FlavorOf(const std::string &name)
+{
+    static const std::pair<const char *, engine::DbfFlavor> kNames[] = {
+        {"dbase3", engine::DbfFlavor::DBase3},
+        {"dbase4", engine::DbfFlavor::DBase4},
+        {"dbase7", engine::DbfFlavor::DBase7},
+        {"foxpro", engine::DbfFlavor::FoxPro},
+        {"vfp", engine::DbfFlavor::VisualFoxPro}};
+    for (const auto &[n, f] : kNames)
+        if (name == n)
+            return f;
+    throw engine::Error("Unknown table type \"" + name +
+                        "\" (dbase3, dbase4, dbase7, foxpro, vfp)");
+}
+
+// NAME:TYPE[:LENGTH[:DECIMALS]], e.g. NAME:C:30, SALARY:N:12:2, BORN:D.
+engine::DbfFieldSpec ParseFieldSpec(const std::string &text)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const auto colon = text.find(':', start);
+        parts.push_back(text.substr(start, colon - start));
+        if (colon == std::string::npos)
+            break;
+        start = colon + 1;
+    }
+    if (parts.size() < 2 || parts.size() > 4 || parts[1].size() != 1)
+        throw engine::Error("Field \"" + text + "\": write NAME:TYPE[:LENGTH[:DECIMALS]]");
+    engine::DbfFieldSpec spec;
+    spec.name = parts[0];
+    spec.type = parts[1][0];
+    try {
+        if (parts.size() > 2)
+            spec.length = std::stoi(parts[2]);
+        if (parts.size() > 3)
+            spec.decimals = std::stoi(parts[3]);
+    } catch (const std::exception &) {
+        throw engine::Error("Field \"" + text + "\": the length and decimals are numbers");
+    }
+    return spec;
+}
+
+void Dump(const DbfOptions &o)
+{
+    engine::DbfDataset ds;
+    ds.SetShowDeleted(o.deleted);
+    OpenDataset(ds, o, true);
+    if (!o.order.empty())
+        ds.SetIndexName(o.order);
+    std::string line;
+    if (o.deleted)
+        line = "DELETED\t";
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        line += (i ? "\t" : "") + ds.FieldAt(i).FieldName();
+    std::cout << line << '\n';
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        line.clear();
+        if (o.deleted)
+            line = ds.CurrentRecordDeleted() ? "*\t" : "\t";
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            const engine::Field &f = ds.FieldAt(i);
+            if (i)
+                line += '\t';
+            line += f.IsBlob() && f.DataType() != engine::FieldType::ftMemo
+                        ? (f.IsNull()
+                               ? ""
+                               : "(" + std::to_string(f.GetValue().textValue().size()) + " bytes)")
+                        : Clean(f.AsString());
+        }
+        std::cout << line << '\n';
+    }
+}
+
+void Fields(const DbfOptions &o)
+{
+    engine::DbfDataset ds;
+    OpenDataset(ds, o, true);
+    if (o.physical) {
+        std::cout << "No\tName\tType\tCode\tSize\tDecimals\n";
+        for (const engine::DbfPhysicalField &p : ds.PhysicalFields())
+            std::cout << p.number << '\t' << p.name << '\t' << p.letter << '\t' << p.typeCode
+                      << '\t' << p.size << '\t' << p.decimals << '\n';
+        return;
+    }
+    std::cout << "No\tName\tType\tSize\tDecimals\n";
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        const engine::Field &f = ds.FieldAt(i);
+        std::cout << f.FieldNo() << '\t' << f.FieldName() << '\t'
+                  << engine::FieldTypeIdentifier(f.FieldTypeOrdinal()) << '\t' << f.Size() << '\t'
+                  << f.Precision() << '\n';
+    }
+}
+
+void Indexes(const DbfOptions &o)
+{
+    engine::DbfDataset ds;
+    OpenDataset(ds, o, true);
+    std::cout << "Name\tFields\tExpression\tPrimary\tUnique\tDescending\tCaseInsensitive\tFor\n";
+    const std::vector<engine::IndexDef> defs = ds.IndexDefs();
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        const engine::IndexDef &d = defs[i];
+        std::cout << d.name << '\t' << d.FieldsText() << '\t' << ds.Tags()[i].expression << '\t'
+                  << d.primary << '\t' << d.unique << '\t' << d.descending << '\t'
+                  << d.caseInsensitive << '\t' << ds.Tags()[i].forExpression << '\n';
+    }
+}
+
+void Info(const DbfOptions &o)
+{
+    engine::DbfDataset ds;
+    OpenDataset(ds, o, true);
+    const engine::DbfTable &t = ds.Table();
+    const engine::DbfHeader &h = t.header();
+    std::cout << "Type: " << engine::DbfFlavorName(h.flavor) << " (version byte 0x" << std::hex
+              << static_cast<int>(h.version) << std::dec << ")\n"
+              << "Records: " << t.RecordCount() << '\n'
+              << "Header length: " << h.headerLength << '\n'
+              << "Record length: " << h.recordLength << '\n'
+              << "Last update: " << h.year << '-' << h.month << '-' << h.day << '\n'
+              << "Code page: " << t.codePage() << '\n'
+              << "Production index: " << (h.HasProductionIndex() ? "attached" : "none") << '\n'
+              << "Memo file: " << (t.memoFile() ? t.memoFile()->path() : std::string("none"))
+              << '\n';
+}
+
+} // namespace
+
+void RegisterDbfCommands(CLI::App &app)
+{
+    auto o = std::make_shared<DbfOptions>();
+    CLI::App *group = app.add_subcommand("dbf", "dBASE and FoxPro tables: look and maintain");
+    group->require_subcommand(1);
+    auto table = [&](const char *name, const char *help) {
+        CLI::App *cmd = group->add_subcommand(name, help);
+        cmd->add_option("TABLE", o->path, "Table file (.dbf)")->required();
+        cmd->add_option("--codepage", o->codePage,
+                        "Code page of tables whose language driver byte is 0");
+        return cmd;
+    };
+    auto yes = [&](CLI::App *cmd) {
+        cmd->add_flag("--yes,-y", o->yes, "Answer the question with yes");
+    };
+
+    CLI::App *dump = table("dump", "Print the records, tab-separated, with a header line");
+    dump->add_flag("--deleted", o->deleted, "Show deleted records too (first column: *)");
+    dump->add_option("--order", o->order, "Order by this index tag");
+    dump->callback([o] { Dump(*o); });
+
+    CLI::App *fields = table("fields", "Print the field list");
+    fields->add_flag("--physical", o->physical, "The table's own type letters and codes");
+    fields->callback([o] { Fields(*o); });
+
+    table("indexes", "Print the index tags")->callback([o] { Indexes(*o); });
+    table("info", "Print the table's header")->callback([o] { Info(*o); });
+
+    CLI::App *pack = table("pack", "Remove deleted records and unused memos");
+    yes(pack);
+    pack->callback([o] {
+        if (!Confirmed(*o, "Pack the table \"" + o->path + "\"?"))
+            return;
+        engine::PackDbfTable(o->path);
+        std::cout << "Pack DBASE table is succesful!\n";
+    });
+
+    CLI::App *zap = table("zap", "Remove every record");
+    yes(zap);
+    zap->callback([o] {
+        if (!Confirmed(*o, "Delete all records from BDE table? Are you sure?"))
+            return;
+        engine::ZapDbfTable(o->path);
+        std::cout << "The table is empty!\n";
+    });
+
+    table("reindex", "Regenerate the orders of the index tags")->callback([o] {
+        engine::DbfDataset ds;
+        OpenDataset(ds, *o, true);
+        ds.RegenerateIndexes();
+        std::cout << "Regenerate all out-of-date indexes is succesful!\n";
+    });
+
+    CLI::App *sort = table("sort", "Sort the records in place by up to five fields");
+    sort->add_option("FIELDS", o->fields, "NAME or NAME:desc, in order")->required();
+    sort->add_flag("--case-sensitive", o->caseSensitive, "Compare texts with their case");
+    sort->add_flag("--remove-duplicates", o->removeDuplicates,
+                   "Keep one record of each run of equal keys");
+    yes(sort);
+    sort->callback([o] {
+        std::vector<engine::DbfSortField> sortFields;
+        for (const std::string &f : o->fields) {
+            engine::DbfSortField s;
+            const auto colon = f.find(':');
+            s.name = f.substr(0, colon);
+            if (colon != std::string::npos) {
+                const std::string dir = f.substr(colon + 1);
+                if (dir != "desc" && dir != "asc")
+                    throw engine::Error("Sort field \"" + f + "\": the direction is asc or desc");
+                s.descending = dir == "desc";
+            }
+            s.caseInsensitive = !o->caseSensitive;
+            sortFields.push_back(std::move(s));
+        }
+        if (sortFields.size() > engine::kDbfMaxSortFields)
+            throw engine::Error("Too much fields!");
+        if (!Confirmed(*o, "Sort the table \"" + o->path + "\" in place?"))
+            return;
+        const std::uint32_t dropped =
+            engine::SortDbfTable(o->path, sortFields, o->removeDuplicates);
+        if (o->removeDuplicates)
+            std::cout << dropped << " duplicate records removed\n";
+    });
+
+    CLI::App *recall = table("recall", "Take back the deletion of a record");
+    recall->add_option("RECNO", o->recNo, "Record number in the file, from 1")->required();
+    recall->callback([o] {
+        engine::DbfTable t;
+        engine::DbfOpenOptions options;
+        options.readOnly = false;
+        t.Open(o->path, options);
+        if (o->recNo < 1 || o->recNo > t.RecordCount())
+            throw engine::Error("Table \"" + o->path + "\" has no record " +
+                                std::to_string(o->recNo));
+        t.SetDeleted(static_cast<std::uint32_t>(o->recNo - 1), false);
+    });
+
+    CLI::App *create = table("create", "Create an empty table from field definitions");
+    create->add_option("--type", o->flavor, "dbase3 (default), dbase4, dbase7, foxpro or vfp")
+        ->each([o](const std::string &) { o->flavorGiven = true; });
+    create->add_option("--field,-f", o->fields, "NAME:TYPE[:LENGTH[:DECIMALS]]");
+    create->add_option("--like", o->like, "Take the fields of this table (clone)");
+    yes(create);
+    create->callback([o] {
+        std::vector<engine::DbfFieldSpec> specs;
+        engine::DbfFlavor flavor = FlavorOf(o->flavor);
+        int codePage = o->codePage;
+        if (!o->like.empty()) {
+            engine::DbfTable source;
+            source.Open(o->like);
+            if (!o->flavorGiven)
+                flavor = source.header().flavor;
+            codePage = source.codePage();
+            for (const int i : source.visibleFields()) {
+                const engine::DbfFieldDescriptor &f = source.fields()[static_cast<std::size_t>(i)];
+                specs.push_back(
+                    {f.name, f.type, f.length, f.decimals, f.IsNullable(), f.IsBinary()});
+            }
+        }
+        for (const std::string &f : o->fields)
+            specs.push_back(ParseFieldSpec(f));
+        if (engine::FileExists(o->path) &&
+            !Confirmed(*o, "Table \"" + o->path + "\" exists. Replace it?"))
+            return;
+        engine::DbfTable::Create(o->path, flavor, specs, codePage);
+        if (!o->like.empty())
+            std::cout << "Table clone is done!\n";
+    });
+
+    CLI::App *rename = table("rename", "Rename the table and its memo and index files");
+    rename->add_option("NEWNAME", o->newName, "New name or path")->required();
+    rename->callback([o] {
+        engine::RenameDbfTable(o->path, o->newName);
+        std::cout << "Table is succesfully renamed!\n";
+    });
+
+    CLI::App *del = table("delete", "Delete the table and its memo and index files");
+    yes(del);
+    del->callback([o] {
+        if (!Confirmed(*o, "Delete the table \"" + o->path + "\"?"))
+            return;
+        engine::DeleteDbfTable(o->path);
+        std::cout << "Table is succesfully deleted!\n";
+    });
+
+    table("remove-index-flag", "Detach the production index (header byte 28)")->callback([o] {
+        engine::RemoveDbfIndexFlag(o->path);
+        std::cout << "Flag removed!\n";
+    });
+}
+
+} // namespace vellum::cli

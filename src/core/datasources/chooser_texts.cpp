@@ -1,0 +1,42 @@
+// The chooser's list texts from the UI text tables.
+#include "core/datasources/chooser_texts.h"
+
+#include "core/string_helpers.h"
+
+namespace vellum::core {
+
+namespace {
+
+void ReadList(const TStringHolder &uiTexts, const char *section, int cell,
+              std::vector<std::string> &target)
+{
+    std::vector<std::string> lines;
+    uiTexts.ReadSection(section, lines);
+    if (lines.empty())
+        return;
+    target.clear();
+    for (const std::string &line : lines)
+        target.push_back(GetToken(line, '|', cell));
+}
+
+} // namespace
+
+ChooserTexts ChooserTexts::FromUiTexts(const TStringHolder &uiTexts)
+{
+    ChooserTexts t;
+    ReadList(uiTexts, "DBCHOOSE_PANELITEMS", 2, t.pages);
+    ReadList(uiTexts, "DBCHOOSE_BDETBLTYPE", 0, t.tableTypes);
+    ReadList(uiTexts, "DBCHOOSE_BDEUPDMODE", 0, t.updateModes);
+    ReadList(uiTexts, "BOOL_VALUE", 0, t.boolValues);
+    ReadList(uiTexts, "DBCHOOSE_BDEFILTEROPT", 0, t.filterOptions);
+    return t;
+}
+
+std::string ListText(const std::vector<std::string> &list, int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size())
+        return {};
+    return list[static_cast<std::size_t>(index)];
+}
+
+} // namespace vellum::core

@@ -1,0 +1,94 @@
+// Key field lists, refresh, read-only switching and field type names.
+#include "core/datasources/dataset_helpers.h"
+
+#include "engine/sql_text.h"
+#include "engine/unicode.h"
+
+namespace vellum::core {
+
+std::vector<KeyFieldItem> FillKeyFieldList(const engine::Dataset &dataset, bool isTable)
+{
+    std::vector<KeyFieldItem> items;
+    if (!dataset.Active())
+        return items;
+    std::vector<engine::IndexDef> indexes;
+    if (isTable)
+        indexes = dataset.IndexDefs();
+    for (int i = 0; i < dataset.FieldCount(); ++i) {
+        KeyFieldItem item;
+        item.name = dataset.FieldAt(i).FieldName();
+        for (const engine::IndexDef &index : indexes) {
+            if (!index.primary && !index.unique)
+                continue;
+            for (const engine::OrderField &f : index.fields)
+                if (engine::EqualsNoCase(f.name, item.name))
+                    item.selected = true;
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::vector<KeyFieldItem> FillKeyFieldList(const TableSource &table)
+{
+    if (!table.Get())
+        return {};
+    return FillKeyFieldList(*table.Get(), true);
+}
+
+void RefreshDataSet(engine::TSdfDataSet &dataset)
+{
+    dataset.Close();
+    dataset.Open();
+}
+
+void RefreshDataSet(TableSource &table)
+{
+    if (table.Active())
+        table.Dataset().Refresh();
+    else
+        table.Open();
+}
+
+void RefreshDataSet(QuerySource &query)
+{
+    query.Close();
+    query.Open();
+}
+
+void SetDataSetReadOnly(engine::TSdfDataSet &dataset, bool readOnly)
+{
+    dataset.Close();
+    dataset.SetReadOnly(readOnly);
+    dataset.Open();
+}
+
+void SetDataSetReadOnly(TableSource &table, bool readOnly)
+{
+    table.Close();
+    table.Settings().readOnly = readOnly;
+    table.Open();
+}
+
+void SetDataSetReadOnly(QuerySource &query, bool readOnly)
+{
+    query.Close();
+    query.Settings().requestLive = !readOnly;
+    query.Open();
+}
+
+std::string TableNameFromSQL(const std::vector<std::string> &lines)
+{
+    return engine::TableNameFromSQL(lines);
+}
+
+std::string FieldTypeName(const TStringHolder &uiTexts, int type)
+{
+    if (type < 0 || type > 35)
+        return {};
+    std::vector<std::string> lines;
+    uiTexts.ReadSection("FIELDDTYPE", lines);
+    return static_cast<std::size_t>(type) < lines.size() ? lines[type] : std::string();
+}
+
+} // namespace vellum::core

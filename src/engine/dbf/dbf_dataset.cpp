@@ -1,0 +1,380 @@
+// The dataset driver over DbfTable: raw record bytes in the buffer, fields decoded on demand.
+#include "engine/dbf/dbf_dataset.h"
+
+#include "engine/codepage.h"
+#include "engine/dbf/dbf_key_expression.h"
+#include "engine/dbf/dbf_maintenance.h"
+#include "engine/error.h"
+#include "engine/unicode.h"
+
+#include <cmath>
+
+namespace vellum::engine {
+
+namespace {
+
+// Table values count days linearly; engine date-times before 1899-12-30 keep the time of day
+// as a positive fraction subtracted from the (negative) day, as desktop databases do.
+double LinearToDateTime(double days)
+{
+    if (days >= 0)
+        return days;
+    const double day = std::floor(days);
+    return day - (days - day);
+}
+
+double DateTimeToLinear(double value)
+{
+    if (value >= 0)
+        return value;
+    const double day = std::trunc(value);
+    return day + std::fabs(value - day);
+}
+
+Value ToValue(DbfValue &&v)
+{
+    switch (v.kind) {
+    case DbfValue::Kind::Null:
+        return {};
+    case DbfValue::Kind::Bool:
+        return Value::Bool(v.i != 0);
+    case DbfValue::Kind::Int:
+        return Value::Int(v.i);
+    case DbfValue::Kind::Float:
+        return Value::Float(v.d);
+    case DbfValue::Kind::Currency:
+        return Value::Money(Currency::FromScaled(v.i));
+    case DbfValue::Kind::Date:
+    case DbfValue::Kind::DateTime:
+        return Value::Date(LinearToDateTime(v.d));
+    case DbfValue::Kind::Text:
+    case DbfValue::Kind::Bytes:
+        break;
+    }
+    Value out;
+    out.TextBuffer() = std::move(v.s);
+    return out;
+}
+
+bool IsPlainName(const std::string &expression)
+{
+    for (char c : expression)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+            return false;
+    return !expression.empty();
+}
+
+} // namespace
+
+FieldType DbfLogicalFieldType(const DbfFieldDescriptor &f, DbfFlavor flavor)
+{
+    switch (f.type) {
+    case 'C':
+    case 'V':
+        return FieldType::ftString; // the binary flag only turns code page conversion off
+    case 'Q':
+        return FieldType::ftVarBytes;
+    case 'N':
+        if (f.decimals > 0)
+            return FieldType::ftFloat;
+        if (f.length <= 4)
+            return FieldType::ftSmallint;
+        if (f.length <= 9)
+            return FieldType::ftInteger;
+        return f.length <= 18 ? FieldType::ftLargeint : FieldType::ftFloat;
+    case 'F':
+    case 'O':
+        return FieldType::ftFloat;
+    case 'B':
+        return flavor == DbfFlavor::VisualFoxPro ? FieldType::ftFloat : FieldType::ftBlob;
+    case 'L':
+        return FieldType::ftBoolean;
+    case 'D':
+        return FieldType::ftDate;
+    case 'T':
+    case '@':
+        return FieldType::ftDateTime;
+    case 'M':
+        return FieldType::ftMemo;
+    case 'G':
+        return FieldType::ftDBaseOle;
+    case 'P':
+        return FieldType::ftGraphic;
+    case 'W':
+        return FieldType::ftBlob;
+    case 'I':
+        return (f.flags & kDbfFieldAutoInc) ? FieldType::ftAutoInc : FieldType::ftInteger;
+    case '+':
+        return FieldType::ftAutoInc;
+    case 'Y':
+        return FieldType::ftCurrency;
+    default:
+        return FieldType::ftUnknown;
+    }
+}
+
+DbfDataset::DbfDataset() : m_defaultCodePage(kDefaultAnsiCodePage) {}
+
+DbfDataset::~DbfDataset()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+std::string DbfDataset::DriverName() const
+{
+    return m_table.IsOpen() && m_table.header().IsFoxPro() ? "FOXPRO" : "DBASE";
+}
+
+void DbfDataset::SetFileName(std::string fileName)
+{
+    if (Active())
+        Fail(kErrState, "The file name cannot change while the table is open");
+    m_fileName = std::move(fileName);
+}
+
+void DbfDataset::SetExclusive(bool on)
+{
+    if (Active())
+        Fail(kErrState, "Exclusive use cannot change while the table is open");
+    m_exclusive = on;
+}
+
+void DbfDataset::SetDefaultCodePage(int codePage)
+{
+    m_defaultCodePage = codePage;
+}
+
+void DbfDataset::SetShowDeleted(bool on)
+{
+    if (m_showDeleted == on)
+        return;
+    m_showDeleted = on;
+    if (Active())
+        Refresh();
+}
+
+bool DbfDataset::CurrentRecordDeleted() const
+{
+    const RecordId id = CurrentId();
+    return id != kNoRecord && m_table.IsDeleted(id);
+}
+
+void DbfDataset::RecallCurrentRecord()
+{
+    CheckBrowseMode();
+    const RecordId id = CurrentId();
+    if (id == kNoRecord)
+        return;
+    m_table.SetDeleted(id, false);
+    Refresh();
+}
+
+void DbfDataset::RegenerateIndexes()
+{
+    CheckActive();
+    ReadTags();
+    for (const DbfIndexTag &tag : m_tags)
+        DbfKeyExpression(tag.expression, m_table); // a tag whose key cannot be evaluated fails
+    SetIndexName(IndexName());
+}
+
+std::vector<std::string> DbfDataset::Warnings() const
+{
+    std::vector<std::string> out = m_table.warnings();
+    out.insert(out.end(), m_tagWarnings.begin(), m_tagWarnings.end());
+    return out;
+}
+
+std::vector<DbfPhysicalField> DbfDataset::PhysicalFields() const
+{
+    std::vector<DbfPhysicalField> out;
+    int number = 0;
+    for (const int i : m_table.visibleFields()) {
+        const DbfFieldDescriptor &f = m_table.fields()[static_cast<std::size_t>(i)];
+        DbfPhysicalField p;
+        p.number = ++number;
+        p.name = m_table.IsOpen() ? CodePage::Get(m_table.codePage()).ToUtf8(f.name) : f.name;
+        p.typeCode = DbfPhysicalTypeCode(f, m_table.header().flavor);
+        p.letter = f.type;
+        p.size = f.length;
+        p.decimals = f.decimals;
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+void DbfDataset::ReadTags()
+{
+    m_tags.clear();
+    m_tagWarnings.clear();
+    try {
+        m_tags = ReadProductionTags(m_fileName);
+    } catch (const Error &e) {
+        m_tagWarnings.push_back(e.what()); // a damaged index does not keep the table closed
+    }
+}
+
+void DbfDataset::OpenTable(std::vector<FieldDef> &defs)
+{
+    if (m_fileName.empty())
+        Fail(kErrGeneral, "No table file name is set");
+    DbfOpenOptions options;
+    options.readOnly = ReadOnly();
+    options.exclusive = m_exclusive;
+    options.defaultCodePage = m_defaultCodePage;
+    m_table.Open(m_fileName, options);
+    const CodePage &cp = CodePage::Get(m_table.codePage());
+    for (const int i : m_table.visibleFields()) {
+        const DbfFieldDescriptor &f = m_table.fields()[static_cast<std::size_t>(i)];
+        FieldDef def;
+        def.name = cp.ToUtf8(f.name);
+        def.type = DbfLogicalFieldType(f, m_table.header().flavor);
+        def.size = IsBlobType(def.type) ? 0 : f.length;
+        def.precision = f.decimals;
+        def.readOnly = def.type == FieldType::ftAutoInc;
+        def.origin = m_fileName + "." + def.name;
+        defs.push_back(std::move(def));
+    }
+    ReadTags();
+}
+
+void DbfDataset::CloseTable()
+{
+    m_table.Close();
+}
+
+void DbfDataset::ReloadTable()
+{
+    m_table.FlushAppends();
+    RecordDataset::ReloadTable();
+}
+
+RecordId DbfDataset::PhysicalRecordCount() const
+{
+    return m_table.RecordCount();
+}
+
+bool DbfDataset::IsRecordDeleted(RecordId id) const
+{
+    return !m_showDeleted && m_table.IsDeleted(id);
+}
+
+void DbfDataset::ReadRecord(RecordId id, RecordBuffer &buf) const
+{
+    buf.raw.assign(m_table.RecordBytes(id));
+}
+
+void DbfDataset::DecodeField(RecordBuffer &buf, int index) const
+{
+    DbfValue v;
+    m_table.DecodeValue(buf.raw, m_table.visibleFields()[static_cast<std::size_t>(index)], v);
+    buf.values[static_cast<std::size_t>(index)] = ToValue(std::move(v));
+}
+
+std::vector<DbfValue> DbfDataset::ToDbfValues(const RecordBuffer &buf) const
+{
+    std::vector<DbfValue> out(buf.values.size());
+    for (std::size_t k = 0; k < buf.values.size(); ++k) {
+        const Value &v = buf.values[k];
+        DbfValue &d = out[k];
+        switch (v.kind()) {
+        case ValueKind::Null:
+            break;
+        case ValueKind::Boolean:
+            d = DbfValue::Bool(v.boolValue());
+            break;
+        case ValueKind::Integer:
+            d = DbfValue::Int(v.intValue());
+            break;
+        case ValueKind::Float:
+            d = DbfValue::Float(v.floatValue());
+            break;
+        case ValueKind::Currency:
+            d = DbfValue::Currency(v.currencyValue().scaled);
+            break;
+        case ValueKind::DateTime:
+            d = DbfValue::DateTime(DateTimeToLinear(v.dateTimeValue()));
+            break;
+        case ValueKind::Text: {
+            const DbfFieldDescriptor &f =
+                m_table.fields()[static_cast<std::size_t>(m_table.visibleFields()[k])];
+            const bool bytes =
+                IsBlobType(DbfLogicalFieldType(f, m_table.header().flavor)) && f.type != 'M';
+            d = bytes || f.IsBinary() ? DbfValue::Bytes(v.textValue())
+                                      : DbfValue::Text(v.textValue());
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+void DbfDataset::WriteRecord(RecordId id, const RecordBuffer &buf)
+{
+    m_table.UpdateRecord(id, ToDbfValues(buf));
+}
+
+RecordId DbfDataset::AppendRecord(const RecordBuffer &buf)
+{
+    m_table.SetAppendBuffering(InBatch());
+    return m_table.AppendRecord(ToDbfValues(buf));
+}
+
+void DbfDataset::DeleteRecord(RecordId id)
+{
+    m_table.SetDeleted(id, true);
+}
+
+void DbfDataset::Flush()
+{
+    if (m_table.IsOpen())
+        m_table.SetAppendBuffering(false);
+}
+
+std::vector<IndexDef> DbfDataset::TableIndexDefs() const
+{
+    std::vector<IndexDef> out;
+    for (const DbfIndexTag &tag : m_tags) {
+        IndexDef def;
+        def.name = tag.name;
+        def.primary = tag.candidate;
+        def.unique = tag.unique || tag.candidate;
+        def.descending = tag.descending;
+        std::string upper = tag.expression;
+        for (char &c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        def.caseInsensitive = upper.rfind("UPPER(", 0) == 0;
+        if (!IsPlainName(tag.expression))
+            def.expression = tag.expression;
+        try {
+            const DbfKeyExpression key(tag.expression, m_table);
+            for (const int field : key.fields()) {
+                const DbfFieldDescriptor &f = m_table.fields()[static_cast<std::size_t>(field)];
+                OrderField of;
+                of.name = CodePage::Get(m_table.codePage()).ToUtf8(f.name);
+                of.caseInsensitive = def.caseInsensitive;
+                def.fields.push_back(std::move(of));
+            }
+        } catch (const Error &) {
+            // The tag is listed even when its key cannot be evaluated here.
+        }
+        out.push_back(std::move(def));
+    }
+    return out;
+}
+
+bool DbfDataset::ReadIndexOrder(const IndexDef &def, std::vector<RecordId> &ids) const
+{
+    for (const DbfIndexTag &tag : m_tags) {
+        if (!EqualsNoCase(tag.name, def.name))
+            continue;
+        ids = DbfOrderByTag(m_table, tag, m_showDeleted);
+        return true;
+    }
+    return false;
+}
+
+} // namespace vellum::engine

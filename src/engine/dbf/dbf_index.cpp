@@ -1,0 +1,202 @@
+// Reads the header pages of index files: enough to list tags and evaluate their keys.
+#include "engine/dbf/dbf_index.h"
+
+#include "engine/dbf/dbf_bytes.h"
+#include "engine/dbf/dbf_table.h"
+#include "engine/error.h"
+#include "engine/file_io.h"
+
+#include <set>
+
+namespace vellum::engine {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string &path, const std::string &what)
+{
+    throw Error(kErrBadFile, "Index file \"" + path + "\" is damaged: " + what);
+}
+
+std::string CString(std::string_view bytes)
+{
+    std::string s(bytes.substr(0, bytes.find('\0')));
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.pop_back();
+    while (!s.empty() && s.front() == ' ')
+        s.erase(0, 1);
+    return s;
+}
+
+constexpr std::size_t kCdxNode = 512;
+
+// Keys of one compact leaf node: (key bytes, record number).
+void ReadCdxLeaf(const std::string &path, std::string_view node, int keyLength,
+                 std::vector<std::pair<std::string, std::uint32_t>> &out)
+{
+    const std::uint32_t count = GetLE16(node, 2);
+    const std::uint32_t recMask = GetLE32(node, 14);
+    const int recBits = static_cast<std::uint8_t>(node[20]);
+    const int dupBits = static_cast<std::uint8_t>(node[21]);
+    const int trailBits = static_cast<std::uint8_t>(node[22]);
+    const int infoBytes = static_cast<std::uint8_t>(node[23]);
+    if (infoBytes < 1 || infoBytes > 8 || recBits + dupBits + trailBits > 64 || dupBits > 16 ||
+        trailBits > 16 || 24 + static_cast<std::size_t>(count) * infoBytes > kCdxNode)
+        Fail(path, "a leaf node has impossible key sizes");
+    std::size_t keyEnd = kCdxNode;
+    std::string previous(static_cast<std::size_t>(keyLength), ' ');
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint64_t info = 0;
+        for (int b = 0; b < infoBytes; ++b)
+            info |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(
+                        node[24 + i * static_cast<std::size_t>(infoBytes) +
+                             static_cast<std::size_t>(b)]))
+                    << (8 * b);
+        const auto rec = static_cast<std::uint32_t>(info & recMask);
+        const auto dup = static_cast<int>((info >> recBits) & ((1u << dupBits) - 1));
+        const auto trail =
+            static_cast<int>((info >> (recBits + dupBits)) & ((1u << trailBits) - 1));
+        const int stored = keyLength - dup - trail;
+        if (stored < 0 || static_cast<std::size_t>(stored) > keyEnd ||
+            keyEnd - static_cast<std::size_t>(stored) <
+                24 + count * static_cast<std::size_t>(infoBytes))
+            Fail(path, "a leaf node's keys overlap");
+        keyEnd -= static_cast<std::size_t>(stored);
+        std::string key = previous.substr(0, static_cast<std::size_t>(dup));
+        key.append(node.substr(keyEnd, static_cast<std::size_t>(stored)));
+        key.append(static_cast<std::size_t>(trail), ' ');
+        previous = key;
+        out.emplace_back(std::move(key), rec);
+    }
+}
+
+// Every key of the B-tree whose root is at rootOffset, in order.
+std::vector<std::pair<std::string, std::uint32_t>>
+ReadCdxKeys(const std::string &path, std::string_view file, std::uint32_t rootOffset, int keyLength)
+{
+    std::vector<std::pair<std::string, std::uint32_t>> keys;
+    std::set<std::uint32_t> visited;
+    std::uint32_t offset = rootOffset;
+    // Down the leftmost branch to the first leaf.
+    for (;;) {
+        if (offset % kCdxNode != 0 || offset + kCdxNode > file.size() ||
+            !visited.insert(offset).second)
+            Fail(path, "a node pointer is out of range");
+        const std::string_view node = file.substr(offset, kCdxNode);
+        if (GetLE16(node, 0) & 2)
+            break;
+        if (GetLE16(node, 2) == 0)
+            return keys;
+        offset = GetBE32(node, 12 + static_cast<std::size_t>(keyLength) + 4);
+    }
+    // Along the leaves by their right-sibling pointers.
+    for (;;) {
+        const std::string_view node = file.substr(offset, kCdxNode);
+        ReadCdxLeaf(path, node, keyLength, keys);
+        const std::uint32_t right = GetLE32(node, 8);
+        if (right == 0xFFFFFFFFu)
+            break;
+        if (right % kCdxNode != 0 || right + kCdxNode > file.size() ||
+            !visited.insert(right).second)
+            Fail(path, "a sibling pointer is out of range");
+        offset = right;
+    }
+    return keys;
+}
+
+} // namespace
+
+std::vector<DbfIndexTag> ReadCdxTags(const std::string &path)
+{
+    const std::string file = ReadWholeFile(path);
+    if (file.size() < 1024)
+        Fail(path, "the file is shorter than a compound index header");
+    const int directoryKey = static_cast<int>(GetLE16(file, 12));
+    if (directoryKey < 1 || directoryKey > 240)
+        Fail(path, "the tag name length is " + std::to_string(directoryKey));
+    std::vector<DbfIndexTag> tags;
+    for (const auto &[name, tagOffset] : ReadCdxKeys(path, file, GetLE32(file, 0), directoryKey)) {
+        if (tagOffset % kCdxNode != 0 || static_cast<std::uint64_t>(tagOffset) + 1024 > file.size())
+            Fail(path, "tag \"" + CString(name) + "\" points past the end of the file");
+        const std::string_view h = std::string_view(file).substr(tagOffset, 1024);
+        DbfIndexTag tag;
+        tag.file = path;
+        tag.name = CString(name);
+        const auto options = static_cast<std::uint8_t>(h[14]);
+        tag.unique = (options & 0x01) != 0;
+        tag.candidate = (options & 0x04) != 0;
+        tag.descending = GetLE16(h, 502) != 0;
+        const std::string_view pool = h.substr(512, 512);
+        tag.expression = CString(pool);
+        if (options & 0x08) {
+            const std::size_t end = pool.find('\0');
+            if (end != std::string_view::npos && end + 1 < pool.size())
+                tag.forExpression = CString(pool.substr(end + 1));
+        }
+        tags.push_back(std::move(tag));
+    }
+    return tags;
+}
+
+std::vector<DbfIndexTag> ReadMdxTags(const std::string &path)
+{
+    const std::string file = ReadWholeFile(path);
+    constexpr std::size_t kTagTable = 544;
+    if (file.size() < kTagTable)
+        Fail(path, "the file is shorter than a multiple index header");
+    const std::uint32_t inUse = GetLE16(file, 28);
+    const std::uint32_t entryLength = static_cast<std::uint8_t>(file[26]);
+    const std::uint32_t maxTags = static_cast<std::uint8_t>(file[25]);
+    if (entryLength < 21 || inUse > maxTags || inUse > 48 ||
+        kTagTable + static_cast<std::size_t>(inUse) * entryLength > file.size())
+        Fail(path, "the tag table does not fit the file");
+    std::vector<DbfIndexTag> tags;
+    for (std::uint32_t i = 0; i < inUse; ++i) {
+        const std::string_view entry =
+            std::string_view(file).substr(kTagTable + i * entryLength, entryLength);
+        const std::uint64_t headerOffset = static_cast<std::uint64_t>(GetLE32(entry, 0)) * 512;
+        if (headerOffset + 24 + 220 > file.size())
+            Fail(path, "tag " + std::to_string(i + 1) + " points past the end of the file");
+        const std::string_view h = std::string_view(file).substr(headerOffset, 24 + 220);
+        DbfIndexTag tag;
+        tag.file = path;
+        tag.name = CString(entry.substr(4, 11));
+        tag.keyType = entry[20];
+        const auto format = static_cast<std::uint8_t>(h[8]);
+        tag.descending = (format & 0x08) != 0;
+        tag.unique = (format & 0x40) != 0 || h[23] != 0;
+        tag.expression = CString(h.substr(24, 220));
+        tags.push_back(std::move(tag));
+    }
+    return tags;
+}
+
+DbfIndexTag ReadNdxTag(const std::string &path)
+{
+    const std::string file = ReadWholeFile(path);
+    if (file.size() < 512)
+        Fail(path, "the file is shorter than an index header");
+    DbfIndexTag tag;
+    tag.file = path;
+    const auto slash = path.find_last_of('/');
+    std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    tag.name = name.substr(0, name.find_last_of('.'));
+    tag.keyType = GetLE16(file, 16) != 0 ? 'N' : 'C';
+    tag.unique = file[22] != 0;
+    tag.expression = CString(std::string_view(file).substr(24, 488));
+    if (tag.expression.empty())
+        Fail(path, "the key expression is empty");
+    return tag;
+}
+
+std::vector<DbfIndexTag> ReadProductionTags(const std::string &tablePath)
+{
+    const std::string cdx = DbfSiblingFile(tablePath, ".cdx");
+    if (!cdx.empty())
+        return ReadCdxTags(cdx);
+    const std::string mdx = DbfSiblingFile(tablePath, ".mdx");
+    if (!mdx.empty())
+        return ReadMdxTags(mdx);
+    return {};
+}
+
+} // namespace vellum::engine

@@ -1,0 +1,48 @@
+// engine::LocalSqlConnection: SQL over a folder of table files (a STANDARD alias). Statements
+// run in an in-memory SQLite database in which every table file named by a statement appears
+// as a virtual table over its file driver; CREATE TABLE and DROP TABLE make and delete files.
+#pragma once
+
+#include "engine/file_table_drivers.h"
+#include "engine/sqlite_connection.h"
+
+#include <memory>
+#include <string>
+
+namespace vellum::engine {
+
+class LocalSqlConnection : public SqliteConnection {
+public:
+    // The alias's PATH names the folder; DEFAULT DRIVER the driver of tables made by CREATE
+    // TABLE (blank: delimited text).
+    explicit LocalSqlConnection(Alias alias,
+                                FileTableDrivers drivers = FileTableDrivers::Standard());
+    ~LocalSqlConnection() override;
+
+    std::string DriverName() const override { return "STANDARD"; }
+    // The files of the folder that a driver reads, with their extensions, sorted.
+    std::vector<std::string> TableNames(bool systemTables = false) override;
+    TableInfo DescribeTable(const std::string &table) override;
+
+    const std::string &Folder() const { return m_folder; }
+    const FileTableDrivers &Drivers() const { return m_drivers; }
+    // The path of the table file that a name means (with or without extension, file names
+    // compared ignoring case); "" when there is none.
+    std::string FindTableFile(const std::string &table) const;
+    // Opens a table file directly through its driver (not activated).
+    std::unique_ptr<RecordDataset> OpenFileTable(const std::string &table) const;
+
+protected:
+    std::string DatabasePath() const override { return ":memory:"; }
+    void AfterConnect() override;
+    bool ResolveMissingTable(const std::string &name) override;
+    bool InterceptStatement(sqlite3_stmt *stmt, std::int64_t &changed) override;
+
+private:
+    void CreateTableFile(const std::string &createSql);
+
+    FileTableDrivers m_drivers;
+    std::string m_folder; // with a trailing "/"
+};
+
+} // namespace vellum::engine

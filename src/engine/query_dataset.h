@@ -1,0 +1,92 @@
+// engine::QueryDataset: the dataset of an SQL query (or of one SQL table) over a
+// SqlConnection: rows fetched on demand and cached, filter and orders on the result, and a
+// live result that writes changes back as UPDATE, INSERT and DELETE by key.
+#pragma once
+
+#include "engine/record_dataset.h"
+#include "engine/sql_connection.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vellum::engine {
+
+class QueryDataset : public RecordDataset {
+public:
+    // The connection must outlive the dataset.
+    explicit QueryDataset(SqlConnection &connection);
+    ~QueryDataset() override;
+
+    std::string DriverName() const override { return m_connection->DriverName(); }
+    // The table that the query reads (the first word after "from"), or the table's name.
+    std::string TableName() const override;
+    SqlConnection &Connection() const { return *m_connection; }
+
+    // The SQL text as lines (joined with line breaks when run). Setting it closes the dataset.
+    void SetSQL(std::vector<std::string> lines);
+    void SetSQLText(const std::string &text);
+    const std::vector<std::string> &SQL() const { return m_sql; }
+    std::string SQLText() const;
+    // Positional parameters of the statement. Setting them closes the dataset.
+    void SetParams(std::vector<Value> params);
+
+    // An editable result: granted when the query reads one table whose columns the result
+    // fields name; changes go back by key (or by all columns when the table has no key).
+    void SetRequestLive(bool on) { m_requestLive = on; }
+    bool RequestLive() const { return m_requestLive; }
+    bool Live() const { return m_live; } // whether the open result is editable
+    void SetUpdateMode(UpdateMode mode) { m_updateMode = mode; }
+    UpdateMode GetUpdateMode() const { return m_updateMode; }
+
+    // Runs the SQL as a command (no result set); returns the number of rows changed.
+    std::int64_t ExecSQL();
+
+    // Table mode: the dataset shows the whole table (SELECT * FROM "table"), is live, and
+    // offers the table's indexes.
+    void SetTable(const std::string &table);
+    bool IsTable() const { return !m_table.empty(); }
+
+protected:
+    void OpenTable(std::vector<FieldDef> &defs) override;
+    void CloseTable() override;
+    RecordId PhysicalRecordCount() const override;
+    bool IsRecordDeleted(RecordId id) const override;
+    void NaturalOrder(std::vector<RecordId> &ids) const override;
+    void ReadRecord(RecordId id, RecordBuffer &buf) const override;
+    bool CanWriteTable() const override { return m_live; }
+    void WriteRecord(RecordId id, const RecordBuffer &buf) override;
+    RecordId AppendRecord(const RecordBuffer &buf) override;
+    void DeleteRecord(RecordId id) override;
+    std::vector<IndexDef> TableIndexDefs() const override { return m_info.indexes; }
+
+private:
+    void Prepare();
+    void DetectLive();
+    // Appends the WHERE clause that finds the record whose values were old.
+    void AppendWhere(std::string &sql, std::vector<Value> &params, const std::vector<Value> &old,
+                     const std::vector<Value> *changed) const;
+    std::int64_t RunChange(const std::string &sql, const std::vector<Value> &params,
+                           bool mustHitOne);
+    void OldValues(RecordId id, std::vector<Value> &out) const;
+
+    SqlConnection *m_connection;
+    std::vector<std::string> m_sql;
+    std::vector<Value> m_params;
+    std::string m_table; // table mode
+    bool m_requestLive = false;
+    UpdateMode m_updateMode = UpdateMode::WhereAll;
+
+    std::unique_ptr<SqlCursor> m_cursor;
+    std::int64_t m_rowCount = 0;
+    bool m_live = false;
+    TableInfo m_info;                    // of the table a live result changes
+    std::vector<std::string> m_columnOf; // per field: the table column, "" when not writable
+    std::vector<int> m_keyFields;        // field indexes of the key columns
+    std::unordered_map<RecordId, std::vector<Value>> m_changed; // rows written or added
+    std::vector<std::uint8_t> m_deleted;
+    RecordId m_appended = 0;
+};
+
+} // namespace vellum::engine

@@ -1,0 +1,55 @@
+// SQL text helpers: quoting of identifiers and values, the table name of a query, and the
+// clause rewriting that search grids apply to a query's lines.
+#pragma once
+
+#include "engine/value.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellum::engine {
+
+// "name" with inner double quotes doubled: safe for any text as a table or column name.
+// Throws engine::Error for a name with a NUL character or an empty name.
+std::string QuoteIdentifier(std::string_view name);
+// "table"."column": each "."-separated part quoted (the origin of a query's field).
+std::string QuoteQualifiedName(std::string_view name);
+// 'text' with inner single quotes doubled (standard SQL; PostgreSQL with its default
+// standard_conforming_strings and SQLite read it alike). Throws for a NUL character.
+std::string QuoteString(std::string_view text);
+// A value as an SQL literal: NULL, numbers as digits, Booleans as 1/0 (SQLite) or TRUE/FALSE
+// (postgresBooleans), dates and texts as quoted strings.
+std::string QuoteValue(const Value &value, bool postgresBooleans = false);
+// A text for LIKE with ESCAPE '\': %, _ and \ are escaped so that they match themselves.
+std::string EscapeLikePattern(std::string_view text);
+
+// The first word after the first "from" of the lower-cased text (line breaks count as blanks);
+// empty when there is no "from". The name keeps its original case.
+std::string TableNameFromSQL(const std::vector<std::string> &lines);
+// The table name without the quotes of a quoted identifier ("a""b" -> a"b).
+std::string UnquoteIdentifier(std::string_view name);
+
+// Lines of a query sorted into its clauses by the word each line begins with (ignoring case):
+// SELECT, FROM, WHERE, GROUP BY, ORDER BY; other lines belong to the clause before them, lines
+// before the first clause are dropped.
+struct SqlClauses {
+    std::vector<std::string> select, from, where, groupBy, orderBy;
+
+    static SqlClauses Split(const std::vector<std::string> &lines);
+    std::vector<std::string> Join() const; // non-empty lines in SELECT .. ORDER BY order
+    // Adds a condition: "WHERE condition" to an empty clause, "   and condition" otherwise.
+    void AddCondition(const std::string &condition);
+    // Replaces the ORDER BY clause by one line ("ORDER BY " + columns); empty removes it.
+    void SetOrderBy(const std::string &columns);
+};
+
+// Conditions for the search grid's filter on a column, with the column (a qualified name,
+// see QuoteQualifiedName) quoted and the typed values as quoted literals (never pasted as they are
+// typed): a single value gives  "col" LIKE 'value%' ESCAPE '\', a range lo-hi gives
+// ("col" >= 'lo' and "col" <= 'hi').
+std::string ColumnPrefixCondition(std::string_view column, std::string_view value);
+std::string ColumnRangeCondition(std::string_view column, std::string_view low,
+                                 std::string_view high);
+
+} // namespace vellum::engine

@@ -1,0 +1,269 @@
+// The SQLite driver with real database files: tables with keys and indexes, live results and
+// the update modes, parameters, transactions, bulk inserts, random access to large results,
+// and shared connections of a session.
+#include "temp_folder.h"
+
+#include "engine/error.h"
+#include "engine/query_dataset.h"
+#include "engine/session.h"
+#include "engine/sqlite_connection.h"
+
+#include <gtest/gtest.h>
+
+using namespace vellum::engine;
+using vellum::engine::test::TempFolder;
+
+namespace {
+
+class SqliteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<SqliteConnection>(
+            Alias{"test", {{"DRIVER", "SQLITE"}, {"DATABASE", m_dir.Path("test.sqlite")}}});
+        m_db->Connect();
+        m_db->Execute("CREATE TABLE people (id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, "
+                      "city TEXT, born DATE, paid BOOLEAN, amount REAL)");
+        m_db->Execute("CREATE UNIQUE INDEX people_name ON people (name DESC)");
+        m_db->Execute("INSERT INTO people VALUES (1, 'Smith', 'Paris', '1980-05-17', 1, 2.5), "
+                      "(2, 'Baker', 'Rome', NULL, 0, NULL), (3, 'Adams', 'Paris', NULL, 1, 7)");
+    }
+
+    // The rows of a statement as text, fields separated by "|".
+    std::vector<std::string> Rows(const std::string &sql)
+    {
+        auto q = m_db->NewQuery(sql);
+        q->Open();
+        std::vector<std::string> out;
+        for (q->First(); !q->Eof(); q->Next()) {
+            std::string line;
+            for (int i = 0; i < q->FieldCount(); ++i)
+                line += (i ? "|" : "") + q->FieldAt(i).AsString();
+            out.push_back(line);
+        }
+        return out;
+    }
+
+    TempFolder m_dir;
+    std::unique_ptr<SqliteConnection> m_db;
+};
+
+TEST_F(SqliteTest, TableOpensWithTypesKeyAndIndexes)
+{
+    auto t = m_db->OpenTable("people");
+    EXPECT_EQ(t->DriverName(), "SQLITE");
+    EXPECT_EQ(t->RecordCount(), 3);
+    EXPECT_EQ(t->FieldByName("id").DataType(), FieldType::ftLargeint);
+    EXPECT_EQ(t->FieldByName("name").DataType(), FieldType::ftString);
+    EXPECT_EQ(t->FieldByName("name").Size(), 20);
+    EXPECT_EQ(t->FieldByName("born").DataType(), FieldType::ftDate);
+    EXPECT_EQ(t->FieldByName("paid").DataType(), FieldType::ftBoolean);
+    EXPECT_EQ(t->FieldByName("amount").DataType(), FieldType::ftFloat);
+    EXPECT_EQ(t->FieldByName("born").AsString(), "1980-05-17");
+    EXPECT_TRUE(t->FieldByName("paid").AsBoolean());
+
+    const auto indexes = t->IndexDefs();
+    ASSERT_EQ(indexes.size(), 2u);
+    EXPECT_EQ(indexes[0].name, "PRIMARY");
+    EXPECT_TRUE(indexes[0].primary);
+    EXPECT_EQ(indexes[0].FieldsText(), "id");
+    EXPECT_EQ(indexes[1].name, "people_name");
+    EXPECT_TRUE(indexes[1].unique);
+    EXPECT_FALSE(indexes[1].primary);
+    ASSERT_EQ(indexes[1].fields.size(), 1u);
+    EXPECT_TRUE(indexes[1].fields[0].descending);
+
+    t->SetIndexName("people_name");
+    t->First();
+    EXPECT_EQ(t->FieldByName("name").AsString(), "Smith");
+}
+
+TEST_F(SqliteTest, LiveTableWritesBackInsertsAndDeletes)
+{
+    auto t = m_db->OpenTable("people");
+    ASSERT_TRUE(t->Live());
+    ASSERT_TRUE(t->Locate("name", Value::Str("Baker")));
+    t->Edit();
+    t->FieldByName("city").SetAsString("Oslo");
+    t->FieldByName("born").SetAsString("1975-01-02");
+    t->Post();
+    t->Append();
+    t->FieldByName("id").SetAsInteger(10);
+    t->FieldByName("name").SetAsString("O'Hara");
+    t->Post();
+    ASSERT_TRUE(t->Locate("name", Value::Str("Adams")));
+    t->Delete();
+    EXPECT_EQ(t->RecordCount(), 3);
+    EXPECT_EQ(Rows("SELECT id, name, city, born FROM people ORDER BY id"),
+              (std::vector<std::string>{"1|Smith|Paris|1980-05-17", "2|Baker|Oslo|1975-01-02",
+                                        "10|O'Hara||"}));
+}
+
+TEST_F(SqliteTest, UpdateModesDecideWhetherAnotherWritersChangeBlocks)
+{
+    struct Case {
+        UpdateMode mode;
+        bool otherChangesCity; // another writer changes the column we do not touch
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {UpdateMode::WhereAll, true, false},
+        {UpdateMode::WhereChanged, true, true},
+        {UpdateMode::WhereKeyOnly, true, true},
+        {UpdateMode::WhereAll, false, true},
+    };
+    for (const Case &c : cases) {
+        m_db->Execute("UPDATE people SET city = 'Paris', amount = 2.5 WHERE id = 1");
+        auto q = m_db->NewQuery("SELECT id, name, city, amount FROM people ORDER BY id");
+        q->SetRequestLive(true);
+        q->SetUpdateMode(c.mode);
+        q->Open();
+        ASSERT_TRUE(q->Live());
+        EXPECT_EQ(q->FieldByName("city").AsString(), "Paris"); // the row as shown
+        if (c.otherChangesCity)
+            m_db->Execute("UPDATE people SET city = 'Lyon' WHERE id = 1");
+        q->Edit();
+        q->FieldByName("amount").SetAsFloat(9);
+        if (c.succeeds) {
+            q->Post();
+            EXPECT_EQ(Rows("SELECT amount FROM people WHERE id = 1"),
+                      std::vector<std::string>{"9"});
+        } else {
+            try {
+                q->Post();
+                FAIL() << "no conflict reported";
+            } catch (const Error &e) {
+                EXPECT_EQ(e.code(), kErrRecordChanged);
+            }
+            q->Cancel();
+            EXPECT_EQ(Rows("SELECT amount FROM people WHERE id = 1"),
+                      std::vector<std::string>{"2.5"});
+        }
+    }
+}
+
+TEST_F(SqliteTest, KeylessDuplicatesAreNotChangedTogether)
+{
+    m_db->Execute("CREATE TABLE log (msg TEXT, n INTEGER)");
+    m_db->Execute("INSERT INTO log VALUES ('same', 1), ('same', 1), ('other', 2)");
+    auto t = m_db->OpenTable("log");
+    ASSERT_TRUE(t->Live());
+    t->First();
+    t->Edit();
+    t->FieldByName("n").SetAsInteger(5);
+    EXPECT_THROW(t->Post(), Error);
+    t->Cancel();
+    EXPECT_EQ(Rows("SELECT n FROM log ORDER BY rowid"), (std::vector<std::string>{"1", "1", "2"}));
+    t->Last();
+    t->Delete(); // a row that can be told apart goes
+    EXPECT_EQ(Rows("SELECT count(*) FROM log"), std::vector<std::string>{"2"});
+}
+
+TEST_F(SqliteTest, QueriesThatCannotBeWrittenBackStayReadOnly)
+{
+    for (const char *sql :
+         {"SELECT city, count(*) FROM people GROUP BY city",
+          "SELECT p.name FROM people p JOIN people q ON p.id = q.id", "SELECT 1 AS x"}) {
+        auto q = m_db->NewQuery(sql);
+        q->SetRequestLive(true);
+        q->Open();
+        EXPECT_FALSE(q->Live()) << sql;
+        EXPECT_FALSE(q->CanModify()) << sql;
+    }
+    auto plain = m_db->NewQuery("SELECT * FROM people");
+    plain->Open(); // no live result asked for
+    EXPECT_FALSE(plain->CanModify());
+    EXPECT_THROW(plain->Edit(), Error);
+}
+
+TEST_F(SqliteTest, ParametersAreBoundNeverPasted)
+{
+    auto q = m_db->NewQuery("SELECT name FROM people WHERE city = ? ORDER BY name");
+    q->SetParams({Value::Str("Paris' OR '1'='1")});
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 0);
+    q->SetParams({Value::Str("Paris")});
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 2);
+    EXPECT_EQ(
+        m_db->Execute("UPDATE people SET city = ? WHERE id > ?", {Value::Str("X"), Value::Int(1)}),
+        2);
+    try {
+        m_db->Execute("SELEC oops");
+        FAIL();
+    } catch (const Error &e) {
+        EXPECT_EQ(e.code(), kErrSql);
+        EXPECT_NE(std::string(e.what()).find("syntax error"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(SqliteTest, FilterAndRandomAccessOnALargeResult)
+{
+    auto bulk = m_db->BeginBulkInsert("people", {"id", "name", "amount"});
+    for (int i = 100; i < 5100; ++i)
+        bulk->Add({Value::Int(i), Value::Str("n" + std::to_string(i)), Value::Float(i % 7)});
+    bulk->Finish();
+    EXPECT_EQ(bulk->Count(), 5000);
+
+    auto q = m_db->NewQuery("SELECT id, name, amount FROM people ORDER BY id");
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 5003);
+    q->SetRecNo(4000);
+    EXPECT_EQ(q->FieldByName("id").AsInteger(), 4000 - 4 + 100);
+    q->SetRecNo(3); // behind the cursor: read again from the start
+    EXPECT_EQ(q->FieldByName("name").AsString(), "Adams");
+    q->Last();
+    EXPECT_EQ(q->FieldByName("id").AsInteger(), 5099);
+
+    q->SetFilter("amount = 6");
+    q->SetFiltered(true);
+    EXPECT_EQ(q->RecordCount(), 714);
+}
+
+TEST_F(SqliteTest, TransactionsAndUnfinishedBulkInsertsRollBack)
+{
+    m_db->StartTransaction();
+    EXPECT_TRUE(m_db->InTransaction());
+    m_db->Execute("DELETE FROM people");
+    m_db->Rollback();
+    EXPECT_EQ(Rows("SELECT count(*) FROM people"), std::vector<std::string>{"3"});
+    {
+        auto bulk = m_db->BeginBulkInsert("people", {"id", "name"});
+        bulk->Add({Value::Int(50), Value::Str("Gone")});
+        EXPECT_THROW(bulk->Add({Value::Int(51), Value()}), Error); // NOT NULL
+    }
+    EXPECT_FALSE(m_db->InTransaction());
+    EXPECT_EQ(Rows("SELECT count(*) FROM people"), std::vector<std::string>{"3"});
+}
+
+TEST_F(SqliteTest, TableNamesAndMissingTables)
+{
+    m_db->Execute("CREATE VIEW parisians AS SELECT * FROM people WHERE city = 'Paris'");
+    EXPECT_EQ(m_db->TableNames(), (std::vector<std::string>{"parisians", "people"}));
+    const auto all = m_db->TableNames(true);
+    EXPECT_EQ(all.front(), "sqlite_master");
+    EXPECT_THROW(m_db->DescribeTable("nothing"), Error);
+    EXPECT_THROW(m_db->OpenTable("nothing"), Error);
+}
+
+TEST(Session, OneSharedConnectionPerAliasIgnoringCase)
+{
+    TempFolder dir;
+    AliasStore aliases;
+    aliases.Set(Alias{"Books", {{"DRIVER", "SQLITE"}, {"DATABASE", dir.Path("b.sqlite")}}});
+    Session session(aliases);
+    SqlConnection &a = session.ConnectAlias("books");
+    SqlConnection &b = session.ConnectAlias("BOOKS", "user", "secret");
+    EXPECT_EQ(&a, &b);
+    EXPECT_EQ(session.FindConnection("bOoKs"), &a);
+    EXPECT_EQ(a.Param(kParamUserName), "user");
+    EXPECT_EQ(a.Name(), "Books");
+    // A database name that is a folder works as an alias of its own.
+    SqlConnection &folder = session.ConnectAlias(dir.Path());
+    EXPECT_EQ(folder.DriverName(), "STANDARD");
+    EXPECT_THROW(session.ConnectAlias("nothing"), Error);
+    session.CloseAll();
+    EXPECT_EQ(session.FindConnection("books"), nullptr);
+}
+
+} // namespace
