@@ -13,6 +13,7 @@ packages=(
   libcli11-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev postgresql postgresql-client python3 python3-dbfread
+  sqlite3-tools
   util-linux xvfb xauth
 )
 

@@ -16,5 +16,6 @@ void RegisterFormulaCommands(CLI::App &app);
 void RegisterTableCommands(CLI::App &app);
 void RegisterDbfCommands(CLI::App &app);
 void RegisterTableIoCommands(CLI::App &app);
+void RegisterCompareCommands(CLI::App &app);
 
 } // namespace vellum::cli

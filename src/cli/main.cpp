@@ -33,6 +33,7 @@ int main(int argc, char **argv)
     cli::RegisterTableCommands(app);
     cli::RegisterDbfCommands(app);
     cli::RegisterTableIoCommands(app);
+    cli::RegisterCompareCommands(app);
 
     try {
         app.parse(argc, argv);

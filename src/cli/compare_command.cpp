@@ -1,0 +1,162 @@
+// vellum-cli compare and run: compare two tables, or run a compare project, and write the
+// result file. Exit 0 when the tables are equal, 3 when differences were found.
+#include "cli/commands.h"
+
+#include "core/compare/compare_project.h"
+#include "core/compare/table_opener.h"
+#include "core/encrypted_files.h"
+#include "core/error.h"
+#include "core/program_dir.h"
+#include "core/shell/project_type.h"
+#include "core/string_helpers.h"
+#include "engine/field_type.h"
+#include "engine/sdf_data_set.h"
+#include "engine/unicode.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+namespace vellum::cli {
+
+namespace {
+
+inline constexpr int kExitDifferences = 3;
+
+struct CompareOptions {
+    std::string source, dest;
+    std::vector<std::string> keys, fields;
+    bool allFields = false;
+    bool noOrder = false;
+    std::string separator;
+    std::string out;
+    std::string project;
+};
+
+// Result files go under the program folder's Temp/CompareDBs unless --out names a file.
+void ChooseProgramDir()
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
+    core::InitProgramDir(ec ? std::string(".") : exe.parent_path().string(), {});
+}
+
+core::FieldPairRow PairRow(const engine::Dataset &source, const engine::Dataset &dest,
+                           const std::string &entry)
+{
+    const std::size_t semi = entry.find(';');
+    if (semi == std::string::npos)
+        throw core::Error("A field pair is written SOURCE;DESTINATION: \"" + entry + "\"");
+    core::FieldPairRow row;
+    row.sourceName = std::string(core::Trim(entry.substr(0, semi)));
+    row.destName = std::string(core::Trim(entry.substr(semi + 1)));
+    row.sourceType =
+        engine::FieldTypeIdentifier(source.FieldByName(row.sourceName).FieldTypeOrdinal());
+    row.destType = engine::FieldTypeIdentifier(dest.FieldByName(row.destName).FieldTypeOrdinal());
+    return row;
+}
+
+// Runs the comparison into the result file and reports it: path on stdout, exit code 3 when
+// there were differences.
+void RunCompare(core::TCompareProject &project, const std::string &out)
+{
+    const std::string path = project.StartCompareToDataset(out);
+    project.OpenResultView({});
+    std::cout << path << '\n';
+    std::cerr << project.ResultRows() << " difference(s)\n";
+    SetExitCode(project.ResultRows() > 0 ? kExitDifferences : 0);
+}
+
+void CompareTables(const CompareOptions &o)
+{
+    const char separator = o.separator.empty() ? '\0' : engine::SdfSeparatorFromText(o.separator);
+    std::unique_ptr<engine::Dataset> source = core::OpenTableFile(o.source, separator);
+    std::unique_ptr<engine::Dataset> dest = core::OpenTableFile(o.dest, separator);
+
+    core::TStringHolder holder;
+    core::TCompareProject project(holder);
+    project.SetDataSets(source.get(), dest.get());
+    for (const std::string &key : o.keys)
+        project.KeyFields().Add(PairRow(*source, *dest, key));
+    for (const std::string &field : o.fields)
+        project.CompFields().Add(PairRow(*source, *dest, field));
+    if (o.allFields) {
+        // Every source field that is not a key, paired with the destination field of its name.
+        for (const std::string &name : source->FieldNames()) {
+            bool isKey = false;
+            for (const core::FieldPairRow &k : project.KeyFields().Rows())
+                isKey = isKey || engine::EqualsNoCase(k.sourceName, name);
+            if (!isKey && dest->FindField(name) != nullptr)
+                project.CompFields().Add(
+                    PairRow(*source, *dest, name + ";" + dest->FindField(name)->FieldName()));
+        }
+    }
+    project.Engine().SetOrderByKeys(!o.noOrder);
+    if (o.out.empty())
+        ChooseProgramDir();
+    RunCompare(project, o.out);
+}
+
+void RunProject(const CompareOptions &o)
+{
+    core::TStringHolder holder;
+    if (!holder.LoadFromFile(o.project, core::kEncryptedFiles))
+        throw core::Error("\"" + o.project + "\": no such project file");
+    const std::optional<int> pt = core::ReadProjectType(holder);
+    if (!pt)
+        throw core::Error("\"" + o.project + "\": not a project file (no project type)");
+    if (*pt != 1) {
+        std::string caption = "unknown";
+        for (const core::ProjectTypeInfo &info : core::kProjectTypes)
+            if (info.pt == *pt)
+                caption = info.windowCaption;
+        throw core::Error("\"" + o.project + "\": projects of type " + std::to_string(*pt) + " (" +
+                          caption + ") cannot be run from the command line yet");
+    }
+    std::unique_ptr<engine::Dataset> source = core::OpenDataSource(holder, "DbSource");
+    std::unique_ptr<engine::Dataset> dest = core::OpenDataSource(holder, "DbDest");
+    core::TCompareProject project(holder);
+    project.LoadPairs();
+    project.SetDataSets(source.get(), dest.get());
+    project.Engine().SetOrderByKeys(!o.noOrder);
+    if (o.out.empty())
+        ChooseProgramDir();
+    RunCompare(project, o.out);
+}
+
+} // namespace
+
+void RegisterCompareCommands(CLI::App &app)
+{
+    auto opts = std::make_shared<CompareOptions>();
+
+    CLI::App *compare = app.add_subcommand(
+        "compare", "Compare two tables by key fields and write the differences (exit 3 when "
+                   "there are any)");
+    compare->add_option("SRC", opts->source, "Source table file")->required();
+    compare->add_option("DST", opts->dest, "Destination table file")->required();
+    compare->add_option("--key", opts->keys, "Key field pair SOURCE;DESTINATION (repeatable)")
+        ->required();
+    compare->add_option("--field", opts->fields,
+                        "Compared field pair SOURCE;DESTINATION (repeatable)");
+    compare->add_flag("--all-fields", opts->allFields,
+                      "Compare every non-key source field with the destination field of its name");
+    compare->add_option("--sep", opts->separator,
+                        "Separator of delimited text: a character, or tab, space, esc");
+    compare->add_flag("--no-order", opts->noOrder,
+                      "Do not order the tables by their key fields (they already are)");
+    compare->add_option("--out", opts->out,
+                        "Result file (default: a new file under Temp/CompareDBs)");
+    compare->callback([opts] { CompareTables(*opts); });
+
+    auto runOpts = std::make_shared<CompareOptions>();
+    CLI::App *run = app.add_subcommand("run", "Run a project file and write its result");
+    run->add_option("PROJECT", runOpts->project, "Project file (.vpj)")->required();
+    run->add_option("--out", runOpts->out,
+                    "Result file (default: a new file under Temp/CompareDBs)");
+    run->add_flag("--no-order", runOpts->noOrder,
+                  "Do not order the tables by their key fields (they already are)");
+    run->callback([runOpts] { RunProject(*runOpts); });
+}
+
+} // namespace vellum::cli
