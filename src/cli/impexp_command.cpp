@@ -101,7 +101,7 @@ OpenSource OpenDescriptor(core::TStringHolder &holder, const std::string &name,
     case core::SourceKind::Query: {
         s.query = std::make_unique<core::QuerySource>(session);
         core::ApplyQueryDescriptor(holder, name, *s.query);
-        core::SecretStore secrets;
+        core::MemorySecretStore secrets;
         core::ConnectAlias(holder, name, core::SourceKind::Query, session, secrets, interaction);
         if (destination) {
             s.query->Settings().requestLive = true;

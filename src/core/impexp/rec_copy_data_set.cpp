@@ -192,7 +192,8 @@ void TRecCopyDataSet::CopyRecords()
         OnProgress(static_cast<std::uint32_t>(src.RecordCount()), 0, stop);
     }
     std::uint32_t count = 0;
-    while (!src.Eof()) {
+    bool atEnd = false;
+    while (!src.Eof() && !atEnd) {
         bool failed = false;
         try {
             CopyStep();
@@ -224,8 +225,15 @@ void TRecCopyDataSet::CopyRecords()
                 OnDeleteSourceRecord(del);
             }
             if (del) {
-                src.Delete(); // the following record becomes the current one
+                // The record that follows the deleted one is the next to be processed; when
+                // there is none the walk ends (a dataset may show the one before it instead).
+                const engine::Bookmark here = src.GetBookmark();
+                src.Next();
+                const bool wasLast = src.Eof();
+                src.GotoBookmark(here);
+                src.Delete();
                 deleted = true;
+                atEnd = wasLast;
             }
         }
         if (!deleted) {

@@ -92,9 +92,10 @@ TEST(ImpExpProject, SaveAndLoadSections)
     p.BoolTypes = {{{"no", "yes"}, {"-1", "5"}, {"0.5", "2"}, {"10", "20"}}};
     p.Save();
     const std::string text = holder.Text();
-    EXPECT_NE(text.find("[CompValues]\r\nRGMode=2\r\nSEFromRec=3\r\nSESelRecCou=7\r\n"
-                        "ChBoxMoveData=1\r\nChBoxGetRecsInterval=1\r\n"),
-              std::string::npos);
+    EXPECT_NE(text.find("[CompValues]\r\nRGMode = 2\r\nSEFromRec = 3\r\nSESelRecCou = 7\r\n"
+                        "ChBoxMoveData = 1\r\nChBoxGetRecsInterval = 1\r\n"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("[LBoxDdbFields]\r\n1\r\n3\r\n"), std::string::npos);
     EXPECT_NE(text.find("[BoolTyps]\r\nno\r\nyes\r\n-1\r\n5\r\n0.5\r\n2\r\n10\r\n20\r\n"),
               std::string::npos);

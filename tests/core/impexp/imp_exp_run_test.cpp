@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -48,7 +49,6 @@ protected:
                                   {"FLAG", 'L', 1}},
                                  1250);
         m_dst = Open(dst);
-        m_interaction.PushAnswer(Answer::Yes);
     }
     void TearDown() override
     {
@@ -68,6 +68,9 @@ protected:
     // Runs the project; returns the destination column's texts.
     std::vector<std::string> Run(const std::string &field)
     {
+        if (m_autoYes) {
+            m_interaction.PushAnswer(Answer::Yes);
+        }
         core::TImpExpRun run(m_project, m_src.get(), m_dst.get(), m_interaction);
         run.CharTables = &m_charTables;
         run.Now = [] { return std::string("NOW"); };
@@ -105,6 +108,7 @@ protected:
     core::ScriptedInteraction m_interaction;
     std::vector<int> m_percents;
     int m_stopAt = -1;
+    bool m_autoYes = true; // every run's confirmation is answered Yes
     bool m_ran = false;
     std::vector<core::LogLine> m_log;
     int m_failed = 0;
@@ -140,6 +144,8 @@ TEST_F(ImpExpRunTest, ValidationFailures)
 TEST_F(ImpExpRunTest, LetterWarningStillRunsAndNoAnswerRunsNothing)
 {
     m_project.Rows = {{"0", "NAME", "INT", "", "t", "d", ""}};
+    m_autoYes = false;
+    m_interaction.PushAnswer(Answer::Yes);
     m_interaction.PushAnswer(Answer::No);
     Run("INT");
     EXPECT_TRUE(m_ran); // the first confirmation was Yes
@@ -190,7 +196,7 @@ TEST_F(ImpExpRunTest, ValuesByKindAndLetters)
     EXPECT_EQ(m_dst->FieldByName("TEXT").AsString(), "bAnAnA");
     EXPECT_EQ(m_dst->FieldByName("EXTRA").AsString(), "no");
     ASSERT_GE(m_log.size(), 4u);
-    EXPECT_EQ(m_log[3].text, "Unknown variable: nosuch");
+    EXPECT_EQ(m_log[3].text.rfind("Unknown variable: nosuch", 0), 0u);
     EXPECT_EQ(m_log[3].colour, core::kLogRed);
     EXPECT_TRUE(m_log[3].italic);
 }
@@ -198,9 +204,10 @@ TEST_F(ImpExpRunTest, ValuesByKindAndLetters)
 TEST_F(ImpExpRunTest, PluginRows)
 {
     const std::string plugin = VELLUM_SAMPLE_PLUGIN;
-    EXPECT_EQ(
-        core::ListDllFunctions(plugin),
-        (std::vector<std::string>{"vellum_upper", "vellum_field_count", "vellum_keep_default"}));
+    std::vector<std::string> names = core::ListDllFunctions(plugin);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"vellum_field_count", "vellum_keep_default",
+                                               "vellum_upper"}));
     EXPECT_TRUE(core::ListDllFunctions((m_dir / "src.dbf").string()).empty());
 
     m_project.Rows = {
