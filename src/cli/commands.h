@@ -1,7 +1,12 @@
 // Registration of vellum-cli's subcommands; each area adds its own in a file of its own.
 #pragma once
 
+#include "core/string_holder.h"
+
 #include <CLI/CLI.hpp>
+
+#include <optional>
+#include <string>
 
 namespace vellum::cli {
 
@@ -19,6 +24,20 @@ void RegisterDbfTableCommands(CLI::App &tableGroup);
 void RegisterAliasCommands(CLI::App &app);
 void RegisterSqlCommands(CLI::App &app);
 void RegisterCompareCommands(CLI::App &app);
+void RegisterDbfCommands(CLI::App &app);
 void RegisterTableIoCommands(CLI::App &app);
+void RegisterCompareCommands(CLI::App &app);
+
+// vellum-cli run for import/export projects (PT 0); the run subcommand dispatches on PT.
+struct ImportExportRunOptions {
+    bool yes = false;
+    std::string log;
+    std::optional<int> from, count;
+};
+void AddImportExportRunOptions(CLI::App &run, ImportExportRunOptions &opts);
+// Runs the loaded project; returns the exit code (1: validation failed, refused, or records
+// failed).
+int RunImportExportProject(core::TStringHolder &holder, const std::string &projectPath,
+                           const ImportExportRunOptions &opts);
 
 } // namespace vellum::cli

@@ -97,7 +97,7 @@ void CompareTables(const CompareOptions &o)
     RunCompare(project, o.out);
 }
 
-void RunProject(const CompareOptions &o)
+void RunProject(const CompareOptions &o, const ImportExportRunOptions &impexp)
 {
     core::TStringHolder holder;
     if (!holder.LoadFromFile(o.project, core::kEncryptedFiles))
@@ -105,6 +105,10 @@ void RunProject(const CompareOptions &o)
     const std::optional<int> pt = core::ReadProjectType(holder);
     if (!pt)
         throw core::Error("\"" + o.project + "\": not a project file (no project type)");
+    if (*pt == 0) {
+        SetExitCode(RunImportExportProject(holder, o.project, impexp));
+        return;
+    }
     if (*pt != 1) {
         std::string caption = "unknown";
         for (const core::ProjectTypeInfo &info : core::kProjectTypes)
@@ -156,7 +160,9 @@ void RegisterCompareCommands(CLI::App &app)
                     "Result file (default: a new file under Temp/CompareDBs)");
     run->add_flag("--no-order", runOpts->noOrder,
                   "Do not order the tables by their key fields (they already are)");
-    run->callback([runOpts] { RunProject(*runOpts); });
+    auto impexpOpts = std::make_shared<ImportExportRunOptions>();
+    AddImportExportRunOptions(*run, *impexpOpts);
+    run->callback([runOpts, impexpOpts] { RunProject(*runOpts, *impexpOpts); });
 }
 
 } // namespace vellum::cli

@@ -54,11 +54,11 @@ cmp -s "$dir/run.txt" "$dir/res.txt" || fail "run result: $(cat -A "$dir/run.txt
 "$cli" compare "$dir/src.csv" "$dir/dst.csv" --key 'ID;NOPE' 2>"$dir/err"; rc=$?
 [ $rc = 1 ] || fail "missing field exit $rc"
 grep -q "NOPE" "$dir/err" || fail "missing field message: $(cat "$dir/err")"
-sed 's/^PT=1/PT=0/' "$dir/plain.vpj" > "$dir/plain0.vpj"
-"$cli" holder encrypt "$dir/plain0.vpj" "$dir/imp.vpj" || fail "encrypt"
+sed 's/^PT=1/PT=2/' "$dir/plain.vpj" > "$dir/plain2.vpj"
+"$cli" holder encrypt "$dir/plain2.vpj" "$dir/imp.vpj" || fail "encrypt"
 "$cli" run "$dir/imp.vpj" 2>"$dir/err"; rc=$?
 [ $rc = 1 ] || fail "other type exit $rc"
-grep -q "type 0" "$dir/err" || fail "other type message: $(cat "$dir/err")"
+grep -q "type 2" "$dir/err" || fail "other type message: $(cat "$dir/err")"
 "$cli" compare "$dir/none.csv" "$dir/dst.csv" --key 'ID;ID' 2>"$dir/err"; rc=$?
 [ $rc = 1 ] || fail "missing file exit $rc"
 grep -q "none.csv" "$dir/err" || fail "missing file message: $(cat "$dir/err")"

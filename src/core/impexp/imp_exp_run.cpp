@@ -1,0 +1,925 @@
+// The conversion run: validation, the walk's handlers, value computation and storing, the log.
+#include "core/impexp/imp_exp_run.h"
+
+#include "core/abort.h"
+#include "core/error.h"
+#include "core/file_names.h"
+#include "core/program_dir.h"
+#include "core/string_helpers.h"
+#include "engine/date_time.h"
+#include "engine/file_io.h"
+#include "engine/sdf_data_set.h"
+#include "engine/unicode.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+namespace vellum::core {
+
+using engine::Field;
+using engine::FieldType;
+using engine::Value;
+
+namespace {
+
+std::string TypeName(FieldType type)
+{
+    std::string_view id = engine::FieldTypeIdentifier(engine::FieldTypeOrdinal(type));
+    return std::string(id.substr(0, 2) == "ft" ? id.substr(2) : id);
+}
+
+bool IsTextLike(FieldType t)
+{
+    switch (t) {
+    case FieldType::ftString:
+    case FieldType::ftBlob:
+    case FieldType::ftMemo:
+    case FieldType::ftGraphic:
+    case FieldType::ftFmtMemo:
+    case FieldType::ftTypedBinary:
+    case FieldType::ftFixedChar:
+    case FieldType::ftWideString:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsBlobLike(FieldType t)
+{
+    return t == FieldType::ftBlob || t == FieldType::ftMemo || t == FieldType::ftGraphic ||
+           t == FieldType::ftFmtMemo || t == FieldType::ftTypedBinary;
+}
+
+// The letters a field of this type accepts as value type (source) or assignment (destination).
+std::string AcceptedLetters(FieldType t)
+{
+    switch (t) {
+    case FieldType::ftString:
+    case FieldType::ftFixedChar:
+    case FieldType::ftWideString:
+        return "ts";
+    case FieldType::ftSmallint:
+    case FieldType::ftInteger:
+    case FieldType::ftWord:
+    case FieldType::ftBCD:
+    case FieldType::ftAutoInc:
+    case FieldType::ftLargeint:
+        return "ift";
+    case FieldType::ftBoolean:
+        return "btsi";
+    case FieldType::ftFloat:
+        return "fit";
+    case FieldType::ftCurrency:
+        return "fict";
+    case FieldType::ftDate:
+    case FieldType::ftTime:
+    case FieldType::ftDateTime:
+        return "dt";
+    case FieldType::ftBlob:
+    case FieldType::ftMemo:
+    case FieldType::ftGraphic:
+    case FieldType::ftFmtMemo:
+    case FieldType::ftTypedBinary:
+        return "s";
+    default:
+        return "";
+    }
+}
+
+char FirstLetter(const std::string &text)
+{
+    if (text.empty()) {
+        return '\0';
+    }
+    char c = text[0];
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string Pad(int v, int width)
+{
+    std::string s = std::to_string(v);
+    return std::string(s.size() < static_cast<std::size_t>(width) ? width - s.size() : 0, '0') + s;
+}
+
+std::string NowText()
+{
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    return buf;
+}
+
+// Rounds to the nearest integer, halves to the even one.
+std::int32_t RoundEven(double v)
+{
+    double r = std::nearbyint(v); // the default rounding mode rounds halves to even
+    if (!(r >= INT32_MIN && r <= INT32_MAX)) {
+        throw Error("Value out of range for an integer");
+    }
+    return static_cast<std::int32_t>(r);
+}
+
+std::vector<std::string> SplitLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            line += text[i];
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+std::string FormatFieldVariable(const Field &field)
+{
+    FieldType t = field.DataType();
+    if (IsTextLike(t)) {
+        return "\"" + field.EditText() + "\"";
+    }
+    switch (t) {
+    case FieldType::ftSmallint:
+    case FieldType::ftInteger:
+    case FieldType::ftWord:
+    case FieldType::ftBCD:
+    case FieldType::ftAutoInc:
+    case FieldType::ftLargeint:
+        return std::to_string(field.AsLargeInt());
+    case FieldType::ftBoolean:
+        return field.AsBoolean() ? "1" : "0";
+    case FieldType::ftFloat:
+        return Value::Float(field.AsFloat()).ToText();
+    case FieldType::ftCurrency:
+        return Value::Money(field.AsCurrency()).ToText();
+    case FieldType::ftDate:
+    case FieldType::ftTime:
+    case FieldType::ftDateTime: {
+        engine::DateParts p = engine::DecodeDateTime(field.AsDateTime());
+        std::string date = Pad(p.year, 4) + "/" + Pad(p.month, 2) + "/" + Pad(p.day, 2);
+        std::string time = Pad(p.hour, 2) + ":" + Pad(p.minute, 2) + ":" + Pad(p.second, 2) + "." +
+                           Pad(p.millisecond, 3);
+        if (t == FieldType::ftDate) {
+            return "\"" + date + "\"";
+        }
+        return "\"" + (t == FieldType::ftTime ? time : date + " " + time) + "\"";
+    }
+    default:
+        return "\"" + field.EditText() + "\"";
+    }
+}
+
+std::string LogPlainText(const std::vector<LogLine> &log)
+{
+    std::string out;
+    for (const LogLine &l : log) {
+        out += l.text + "\r\n";
+    }
+    return out;
+}
+
+std::string LogRichText(const std::vector<LogLine> &log)
+{
+    std::vector<std::uint32_t> colours;
+    for (const LogLine &l : log) {
+        if (std::find(colours.begin(), colours.end(), l.colour) == colours.end()) {
+            colours.push_back(l.colour);
+        }
+    }
+    std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n"
+                      "{\\colortbl ;";
+    for (std::uint32_t c : colours) {
+        out += "\\red" + std::to_string((c >> 16) & 0xFF) + "\\green" +
+               std::to_string((c >> 8) & 0xFF) + "\\blue" + std::to_string(c & 0xFF) + ";";
+    }
+    out += "}\r\n\\viewkind4\\uc1\\pard\\f0\\fs16\r\n";
+    for (const LogLine &l : log) {
+        std::size_t index = std::find(colours.begin(), colours.end(), l.colour) - colours.begin();
+        out += "\\cf" + std::to_string(index + 1) + (l.bold ? "\\b" : "\\b0") +
+               (l.italic ? "\\i" : "\\i0") + " ";
+        std::size_t pos = 0;
+        while (pos < l.text.size()) {
+            char32_t cp = engine::NextCodePoint(l.text, pos);
+            if (cp == '\\' || cp == '{' || cp == '}') {
+                out += '\\';
+                out += static_cast<char>(cp);
+            } else if (cp >= 0x20 && cp < 0x80) {
+                out += static_cast<char>(cp);
+            } else if (cp == '\t') {
+                out += "\\tab ";
+            } else if (cp >= 0x80) {
+                // Characters outside ASCII as signed 16-bit code units with a "?" fallback.
+                auto unit = [&out](std::uint32_t u) {
+                    out += "\\u" + std::to_string(static_cast<std::int16_t>(u)) + "?";
+                };
+                if (cp >= 0x10000) {
+                    std::uint32_t v = cp - 0x10000;
+                    unit(0xD800 + (v >> 10));
+                    unit(0xDC00 + (v & 0x3FF));
+                } else {
+                    unit(cp);
+                }
+            }
+        }
+        out += "\\par\r\n";
+    }
+    out += "}\r\n";
+    return out;
+}
+
+std::string SaveLog(const std::vector<LogLine> &log, const std::string &extension)
+{
+    std::string folder = TempSubDir("Log");
+    std::filesystem::create_directories(folder);
+    std::string path = RandomFileName(folder, "." + extension);
+    engine::WriteFileAtomically(path, extension == "rtf" ? LogRichText(log) : LogPlainText(log));
+    return path;
+}
+
+TImpExpRun::TImpExpRun(TImpExpProject &project, engine::Dataset *source,
+                       engine::Dataset *destination, Interaction &interaction)
+    : m_project(project), m_source(source), m_dest(destination), m_interaction(interaction)
+{
+    m_interpreter.Calcul = &m_calcul;
+    Now = NowText;
+}
+
+TImpExpRun::~TImpExpRun()
+{
+    m_interpreter.Calcul = nullptr;
+}
+
+void TImpExpRun::AddLog(std::string text, std::uint32_t colour, bool bold, bool italic)
+{
+    m_log.push_back(LogLine{std::move(text), colour, bold, italic});
+}
+
+bool TImpExpRun::Validate()
+{
+    const std::vector<ConvRow> &rows = m_project.Rows;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const ConvRow &row = rows[r];
+        const int rowNo = static_cast<int>(r) + 1;
+        for (std::size_t e = 0; e < r; ++e) {
+            if (engine::EqualsNoCase(rows[e].destination, row.destination)) {
+                m_interaction.ShowError("Find a repeated field: " + row.destination +
+                                        ", row: " + std::to_string(rowNo));
+                return false;
+            }
+        }
+        if (row.kind == "0") {
+            Field &src = m_source->FieldByName(row.source);
+            Field &dst = m_dest->FieldByName(row.destination);
+            bool srcOk = AcceptedLetters(src.DataType()).find(FirstLetter(row.valueLetter)) !=
+                             std::string::npos &&
+                         FirstLetter(row.valueLetter) != '\0';
+            bool dstOk = AcceptedLetters(dst.DataType()).find(FirstLetter(row.assignLetter)) !=
+                             std::string::npos &&
+                         FirstLetter(row.assignLetter) != '\0';
+            if (!srcOk || !dstOk) {
+                m_interaction.ShowWarning(
+                    "Fields data type may be any conversion problem!\r\n\r\nSource field: " +
+                    (srcOk ? "" : src.FieldName()) +
+                    ", Data type: " + (srcOk ? "" : TypeName(src.DataType())) +
+                    "\r\nDest. field: " + (dstOk ? "" : dst.FieldName()) +
+                    ", Data type: " + (dstOk ? "" : TypeName(dst.DataType())));
+            }
+        } else if (row.kind == "3") {
+            std::vector<std::string> lines = SplitLines(row.source);
+            std::string file = lines.empty() ? "" : lines[0];
+            if (IsBlank(file) || !std::filesystem::is_regular_file(file)) {
+                m_interaction.ShowError("Invalid dll file name!");
+                return false;
+            }
+            std::vector<std::string> names = ListDllFunctions(file);
+            if (lines.size() < 2 ||
+                std::find(names.begin(), names.end(), lines[1]) == names.end()) {
+                m_interaction.ShowError("Invalid dll function name!");
+                return false;
+            }
+        } else if (row.kind == "4" && ScriptRunner == nullptr) {
+            m_interaction.ShowError("Row " + std::to_string(rowNo) +
+                                    " is a Pascal script row, and this program has no Pascal "
+                                    "script engine: the conversion cannot run.");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TImpExpRun::Start()
+{
+    if (m_source == nullptr || m_dest == nullptr) {
+        return false;
+    }
+    try {
+        m_project.ReadBoolTypes(m_rec);
+    } catch (const std::exception &) {
+        m_interaction.ShowError("Please fill right the bool types!");
+        throw;
+    }
+    m_stopFlag = false;
+    if (OnStatus) {
+        OnStatus("Valid the conversion values...");
+    }
+    if (m_dest->Active() && (m_dest->State() == engine::DatasetState::Edit ||
+                             m_dest->State() == engine::DatasetState::Insert)) {
+        m_dest->Cancel();
+    }
+    if (!Validate()) {
+        return false;
+    }
+    if (!m_interaction.Confirm("The validate is done!\r\nRun the conversion routine?")) {
+        return false;
+    }
+    if (OnStatus) {
+        OnStatus("Make it to progress copy ...");
+    }
+    Walk();
+    return true;
+}
+
+void TImpExpRun::Walk()
+{
+    TRecCopyDataSet copy;
+    copy.SourceDataSet = m_source;
+    copy.DestinationDataSet = m_dest;
+    const CompValues &opt = m_project.Options;
+    if (opt.mode >= 0 && opt.mode <= 3) {
+        copy.BatchMode = static_cast<TRCopyBatchMode>(opt.mode);
+    }
+    copy.DeleteAfterCopy = opt.moveData;
+    copy.ActionStrings.KeyNames = m_project.DestKeyNames(*m_dest);
+    for (std::size_t r = 0; r < m_project.Rows.size(); ++r) {
+        const ConvRow &row = m_project.Rows[r];
+        copy.ActionStrings.FieldNames.push_back(row.destination);
+        copy.ActionStrings.ConvertNames.push_back("\"" + std::to_string(r + 1) + "#" + row.kind +
+                                                  "|" + row.destination);
+    }
+    if (OnStatus) {
+        OnStatus("Progress batch moving...");
+    }
+    m_failedRecords = 0;
+    m_walkErrors = 0;
+    m_libraries.clear();
+    m_scriptStarted = false;
+
+    copy.OnStartCopy = [&] {
+        m_log.clear();
+        if (opt.recordInterval && opt.fromRec > 1) {
+            m_source->MoveBy(opt.fromRec - 1);
+        }
+        AddLog("Batch moving started: " + Now(), kLogBlue, true, false);
+        AddLog("", kLogBlue, true, false);
+        AddLog("", kLogBlue, true, false);
+    };
+    copy.OnError = [&](int code, const std::string &text) {
+        AddLog(code <= 2 ? "" : text, kLogRed, true, false);
+        if (code >= 3) {
+            ++m_walkErrors;
+        }
+    };
+    copy.OnException = [&](const std::exception &e, bool &handled) {
+        handled = true;
+        ++m_failedRecords;
+        AddLog(e.what(), kLogRed, false, true);
+    };
+    copy.OnProgress = [&](std::uint32_t max, std::uint32_t position, bool &stop) {
+        if (m_stopFlag) {
+            AddLog("", kLogRed, true, true);
+            AddLog("User stop the conversion! " + Now(), kLogRed, true, true);
+            stop = true;
+        }
+        int percent = 0;
+        if (opt.recordInterval) {
+            const auto n = static_cast<std::uint32_t>(std::max(opt.selRecCount, 0));
+            if (n >= position && n > 0) {
+                percent = static_cast<int>(std::lround(100.0 * position / n));
+            }
+            if (position == n) {
+                stop = true;
+            }
+        } else if (max > 0) {
+            percent = static_cast<int>(std::lround(100.0 * position / max));
+        }
+        if (OnProgress) {
+            OnProgress(percent);
+        }
+    };
+    copy.OnEndCopy = [&] {
+        if (m_scriptStarted && ScriptRunner != nullptr) {
+            ScriptRunner->End();
+            m_scriptStarted = false;
+        }
+        AddLog("", kLogBlue, true, false);
+        AddLog("Batch moving ended: " + Now(), kLogBlue, true, false);
+    };
+    copy.OnAssignValue = [&](const std::string &entry, Field &field, bool &handled) {
+        handled = true;
+        const ConvRow *row = nullptr;
+        if (!ComputeValue(entry, row)) {
+            return;
+        }
+        StoreValue(FirstLetter(row->assignLetter), field);
+        if (!IsBlank(row->charChange)) {
+            if (IsBlobLike(field.DataType())) {
+                field.SetAsString(CharChange(field.AsString(), row->charChange));
+            } else {
+                field.SetEditText(CharChange(field.EditText(), row->charChange));
+            }
+        }
+    };
+    copy.OnAssignKeyFieldValue = [&](const std::string &entry, Value &key, bool &handled) {
+        handled = true;
+        const ConvRow *row = nullptr;
+        if (!ComputeValue(entry, row)) {
+            return;
+        }
+        key = KeyValue(FirstLetter(row->assignLetter));
+        if (!IsBlank(row->charChange)) {
+            key = Value::Str(CharChange(key.ToText(), row->charChange));
+        }
+    };
+
+    m_dest->BeginBatch();
+    try {
+        copy.CopyRecords();
+    } catch (...) {
+        m_dest->EndBatch();
+        if (m_scriptStarted && ScriptRunner != nullptr) {
+            ScriptRunner->End();
+        }
+        throw;
+    }
+    m_dest->EndBatch();
+}
+
+bool TImpExpRun::ComputeValue(const std::string &entry, const ConvRow *&rowOut)
+{
+    const long rowNo = std::strtol(SplitPiece(entry, '#', 0).c_str(), nullptr, 10);
+    if (rowNo < 1 || static_cast<std::size_t>(rowNo) > m_project.Rows.size()) {
+        return false;
+    }
+    const ConvRow &row = m_project.Rows[static_cast<std::size_t>(rowNo - 1)];
+    rowOut = &row;
+    const std::string kindPiece = SplitPiece(entry, '#', 1);
+    const char kind = kindPiece.empty() ? '\0' : kindPiece[0];
+    const char a = FirstLetter(row.valueLetter);
+    m_rec.Kind = 255;
+    switch (kind) {
+    case '0': {
+        Field &src = m_source->FieldByName(row.source);
+        switch (a) {
+        case 'b':
+            m_rec.BoolValue = src.AsBoolean();
+            m_rec.Kind = 0;
+            break;
+        case 'c':
+            m_rec.CurrValue = src.AsCurrency();
+            m_rec.Kind = 1;
+            break;
+        case 'd':
+            m_rec.DateValue = src.AsDateTime();
+            m_rec.Kind = 2;
+            break;
+        case 'f':
+            m_rec.FloatValue = src.AsFloat();
+            m_rec.Kind = 3;
+            break;
+        case 'i': {
+            std::int64_t v = src.AsLargeInt();
+            if (v < INT32_MIN || v > INT32_MAX) {
+                throw Error("Value out of range for an integer: " + std::to_string(v));
+            }
+            m_rec.IntValue = static_cast<std::int32_t>(v);
+            m_rec.Kind = 4;
+            break;
+        }
+        case 's':
+            m_rec.StrValue = src.AsString();
+            m_rec.Kind = 5;
+            break;
+        case 't':
+            m_rec.StrValue = src.EditText();
+            m_rec.Kind = 5;
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case '1':
+        TextToValue(row.source, a);
+        break;
+    case '2':
+        TextToValue(RunMacro(row), a);
+        break;
+    case '3':
+        TextToValue(RunPlugin(row), a);
+        break;
+    case '4':
+        if (ScriptRunner != nullptr && !IsBlank(row.source)) {
+            if (!m_scriptStarted) {
+                ScriptRunner->Begin(*m_source, *m_dest);
+                m_scriptStarted = true;
+            }
+            ScriptRunner->Run(row.source);
+        }
+        break;
+    default:
+        break;
+    }
+    return m_rec.Kind != 255;
+}
+
+void TImpExpRun::TextToValue(const std::string &text, char letter)
+{
+    switch (letter) {
+    case 'b':
+        m_rec.BoolValue = text == m_rec.StrTrue;
+        m_rec.Kind = 0;
+        break;
+    case 'c':
+        m_rec.CurrValue = IsBlank(text) ? engine::Currency{} : Value::Str(text).ToCurrency();
+        m_rec.Kind = 1;
+        break;
+    case 'd':
+        m_rec.DateValue = IsBlank(text) ? 0 : Value::Str(text).ToDateTime();
+        m_rec.Kind = 2;
+        break;
+    case 'f':
+        m_rec.FloatValue = IsBlank(text) ? 0 : Value::Str(text).ToFloat();
+        m_rec.Kind = 3;
+        break;
+    case 'i': {
+        std::int64_t v = IsBlank(text) ? 0 : Value::Str(text).ToInt();
+        if (v < INT32_MIN || v > INT32_MAX) {
+            throw Error("'" + text + "' is not a valid integer value");
+        }
+        m_rec.IntValue = static_cast<std::int32_t>(v);
+        m_rec.Kind = 4;
+        break;
+    }
+    case 's':
+    case 't':
+        m_rec.StrValue = text;
+        m_rec.Kind = 5;
+        break;
+    default:
+        break;
+    }
+}
+
+std::string TImpExpRun::RunMacro(const ConvRow &row)
+{
+    // The variables: "s" + source field, "d" + destination field, result.
+    std::string vars;
+    std::vector<std::string> written; // what each destination variable was set to
+    for (int i = 0; i < m_source->FieldCount(); ++i) {
+        const Field &f = m_source->FieldAt(i);
+        vars += "s" + f.FieldName() + "=" + FormatFieldVariable(f) + "\r\n";
+    }
+    for (int i = 0; i < m_dest->FieldCount(); ++i) {
+        const Field &f = m_dest->FieldAt(i);
+        std::string value = FormatFieldVariable(f);
+        vars += "d" + f.FieldName() + "=" + value + "\r\n";
+        written.push_back(std::move(value));
+    }
+    vars += "result=\"\"\r\n";
+    m_calcul.SetVariablesText(vars);
+    m_interpreter.Script = row.source;
+    m_interpreter.Execute();
+    if (m_interpreter.Failed()) {
+        AddLog(m_interpreter.ErrorText(), kLogRed, false, true);
+        return "";
+    }
+    std::string result;
+    for (const std::string &line : m_calcul.Variables()) {
+        std::string name = SplitPiece(line, '=', 0);
+        std::string rawValue = SplitPiece(line, '=', 1);
+        std::string value = rawValue;
+        if (!value.empty() && value[0] == '"') {
+            value = SplitPiece(std::string_view(value).substr(1), '"', 0);
+        }
+        if (engine::EqualsAsciiNoCase(name, "result")) {
+            result = value;
+            continue;
+        }
+        if (name.size() < 2 || (name[0] != 'd' && name[0] != 'D')) {
+            continue;
+        }
+        for (int i = 0; i < m_dest->FieldCount(); ++i) {
+            Field &f = m_dest->FieldAt(i);
+            if (!engine::EqualsNoCase(std::string_view(name).substr(1), f.FieldName())) {
+                continue;
+            }
+            // Only variables the macro changed are written back, so that untouched fields
+            // keep their values (a null stays null instead of becoming 0).
+            if (rawValue != written[static_cast<std::size_t>(i)] && m_dest->CanModify() &&
+                f.CanModify()) {
+                f.SetEditText(value);
+            }
+            break;
+        }
+    }
+    return result;
+}
+
+std::string TImpExpRun::RunPlugin(const ConvRow &row)
+{
+    std::vector<std::string> lines = SplitLines(row.source);
+    const std::string file = lines.empty() ? "" : lines[0];
+    const std::string function = lines.size() > 1 ? lines[1] : "";
+    auto it = m_libraries.find(file);
+    if (it == m_libraries.end()) {
+        it = m_libraries.emplace(file, std::make_unique<PluginLibrary>(file)).first;
+    }
+    vellum_row_function fn = it->second->Function(function);
+
+    std::vector<vellum_value> items;
+    std::vector<std::string> texts; // storage the text items point into
+    std::string defaultResult;
+    auto location = [](engine::Dataset *ds) {
+        if (auto *sdf = dynamic_cast<engine::TSdfDataSet *>(ds)) {
+            return sdf->FileName();
+        }
+        return ds->TableName();
+    };
+    if (lines.size() < 3) {
+        std::string fields = "[Fields]\r\n";
+        for (int i = 0; i < m_source->FieldCount(); ++i) {
+            const Field &f = m_source->FieldAt(i);
+            fields += f.FieldName() + "=" + f.EditText() + "\r\n";
+        }
+        texts = {location(m_source), fields, location(m_dest)};
+        for (const std::string &t : texts) {
+            items.push_back(vellum_value{VELLUM_TEXT, t.c_str(), 0, 0});
+        }
+    } else {
+        const Field &f = m_source->FieldByName(lines[2]);
+        defaultResult = f.EditText();
+        vellum_value v{VELLUM_EMPTY, nullptr, 0, 0};
+        FieldType t = f.DataType();
+        if (f.IsNull()) {
+            v.kind = VELLUM_EMPTY;
+        } else if (IsTextLike(t)) {
+            texts = {f.AsString()};
+            v = {VELLUM_TEXT, texts[0].c_str(), 0, 0};
+        } else if (engine::IsIntegerType(t) || t == FieldType::ftBCD) {
+            v = {VELLUM_INTEGER, nullptr, f.AsLargeInt(), 0};
+        } else if (t == FieldType::ftBoolean) {
+            v = {VELLUM_BOOLEAN, nullptr, f.AsBoolean() ? 1 : 0, 0};
+        } else if (t == FieldType::ftFloat) {
+            v = {VELLUM_FLOAT, nullptr, 0, f.AsFloat()};
+        } else if (t == FieldType::ftCurrency) {
+            v = {VELLUM_CURRENCY, nullptr, f.AsCurrency().scaled, 0};
+        } else if (engine::IsDateTimeType(t)) {
+            v = {VELLUM_DATETIME, nullptr, 0, f.AsDateTime()};
+        } else {
+            texts = {f.EditText()};
+            v = {VELLUM_TEXT, texts[0].c_str(), 0, 0};
+        }
+        items.push_back(v);
+    }
+    vellum_args args{static_cast<std::int32_t>(items.size()), items.data()};
+    const char *result = nullptr;
+    if (fn(&args, &result) != 0 && result != nullptr) {
+        return result;
+    }
+    return defaultResult;
+}
+
+void TImpExpRun::StoreValue(char c, Field &field)
+{
+    const TConvValueRec &v = m_rec;
+    auto asString = [&field](const std::string &s) { field.SetAsString(s); };
+    auto asEdit = [&field](const std::string &s) { field.SetEditText(s); };
+    auto text = [&](const std::string &s) { c == 's' ? asString(s) : asEdit(s); };
+    switch (v.Kind) {
+    case 0: // Boolean
+        switch (c) {
+        case 'b':
+            field.SetAsBoolean(v.BoolValue);
+            break;
+        case 'c':
+            field.SetAsCurrency(engine::Currency::FromDouble(v.BoolValue ? v.NumTrue : v.NumFalse));
+            break;
+        case 'd':
+            field.SetAsDateTime(v.BoolValue ? v.DateTrue : v.DateFalse);
+            break;
+        case 'f':
+            field.SetAsFloat(v.BoolValue ? v.NumTrue : v.NumFalse);
+            break;
+        case 'i':
+            field.SetAsInteger(v.BoolValue ? v.IntTrue : v.IntFalse);
+            break;
+        case 's':
+        case 't':
+            text(v.BoolValue ? v.StrTrue : v.StrFalse);
+            break;
+        default:
+            break;
+        }
+        break;
+    case 1: { // currency
+        double amount = static_cast<double>(v.CurrValue.scaled) / 10000.0;
+        switch (c) {
+        case 'b':
+            field.SetAsBoolean(amount == v.NumTrue);
+            break;
+        case 'c':
+            field.SetAsCurrency(v.CurrValue);
+            break;
+        case 'd':
+            field.SetAsDateTime(amount);
+            break;
+        case 'f':
+            field.SetAsFloat(amount);
+            break;
+        case 'i':
+            field.SetAsInteger(RoundEven(amount));
+            break;
+        case 's':
+        case 't':
+            text(Value::Money(v.CurrValue).ToText());
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case 2:   // date-time
+    case 3:   // float
+    case 4: { // integer
+        double num = v.Kind == 2 ? v.DateValue : v.Kind == 3 ? v.FloatValue : v.IntValue;
+        double truth = v.Kind == 2 ? v.DateTrue : v.Kind == 3 ? v.NumTrue : v.IntTrue;
+        switch (c) {
+        case 'b':
+            field.SetAsBoolean(num == truth);
+            break;
+        case 'c':
+            field.SetAsCurrency(engine::Currency::FromDouble(num));
+            break;
+        case 'd':
+            field.SetAsDateTime(num);
+            break;
+        case 'f':
+            field.SetAsFloat(num);
+            break;
+        case 'i':
+            field.SetAsInteger(v.Kind == 4 ? v.IntValue : RoundEven(num));
+            break;
+        case 's':
+        case 't':
+            text(v.Kind == 2   ? engine::DateTimeToText(num)
+                 : v.Kind == 3 ? Value::Float(num).ToText()
+                               : std::to_string(v.IntValue));
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case 5: { // text
+        const std::string &s = v.StrValue;
+        switch (c) {
+        case 'b':
+            field.SetAsBoolean(s == v.StrTrue);
+            break;
+        case 'c':
+            field.SetAsCurrency(IsBlank(s) ? engine::Currency{} : Value::Str(s).ToCurrency());
+            break;
+        case 'd':
+            field.SetAsDateTime(IsBlank(s) ? 0 : Value::Str(s).ToDateTime());
+            break;
+        case 'f':
+            field.SetAsFloat(IsBlank(s) ? 0 : Value::Str(s).ToFloat());
+            break;
+        case 'i': {
+            std::int64_t n = IsBlank(s) ? 0 : Value::Str(s).ToInt();
+            if (n < INT32_MIN || n > INT32_MAX) {
+                throw Error("'" + s + "' is not a valid integer value");
+            }
+            field.SetAsInteger(static_cast<std::int32_t>(n));
+            break;
+        }
+        case 's':
+            asString(s);
+            break;
+        case 't':
+            asEdit(s);
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+Value TImpExpRun::KeyValue(char c) const
+{
+    const TConvValueRec &v = m_rec;
+    if (c == 'b') {
+        switch (v.Kind) {
+        case 0:
+            return Value::Bool(v.BoolValue);
+        case 1:
+            return Value::Bool(static_cast<double>(v.CurrValue.scaled) / 10000.0 == v.NumTrue);
+        case 2:
+            return Value::Bool(v.DateValue == v.DateTrue);
+        case 3:
+            return Value::Bool(v.FloatValue == v.NumTrue);
+        case 4:
+            return Value::Bool(v.IntValue == v.IntTrue);
+        case 5:
+            return Value::Bool(v.StrValue == v.StrTrue);
+        default:
+            return {};
+        }
+    }
+    if (c == 's' || c == 't') {
+        switch (v.Kind) {
+        case 0:
+            return Value::Str(v.BoolValue ? v.StrTrue : v.StrFalse);
+        case 1:
+            return Value::Str(Value::Money(v.CurrValue).ToText());
+        case 2:
+            return Value::Str(engine::DateTimeToText(v.DateValue));
+        case 3:
+            return Value::Str(Value::Float(v.FloatValue).ToText());
+        case 4:
+            return Value::Str(std::to_string(v.IntValue));
+        case 5:
+            return Value::Str(v.StrValue);
+        default:
+            return {};
+        }
+    }
+    if (c != 'c' && c != 'd' && c != 'f' && c != 'i') {
+        return {};
+    }
+    switch (v.Kind) {
+    case 0: {
+        if (c == 'i') {
+            return Value::Int(v.BoolValue ? v.IntTrue : v.IntFalse);
+        }
+        return Value::Float(c == 'd' ? (v.BoolValue ? v.DateTrue : v.DateFalse)
+                                     : (v.BoolValue ? v.NumTrue : v.NumFalse));
+    }
+    case 1: {
+        double amount = static_cast<double>(v.CurrValue.scaled) / 10000.0;
+        return c == 'i' ? Value::Int(RoundEven(amount)) : Value::Money(v.CurrValue);
+    }
+    case 2:
+        return c == 'i' ? Value::Int(RoundEven(v.DateValue)) : Value::Date(v.DateValue);
+    case 3:
+        return c == 'i' ? Value::Int(RoundEven(v.FloatValue)) : Value::Float(v.FloatValue);
+    case 4:
+        return Value::Int(v.IntValue);
+    case 5: {
+        const std::string &s = v.StrValue;
+        switch (c) {
+        case 'c':
+            return Value::Money(IsBlank(s) ? engine::Currency{} : Value::Str(s).ToCurrency());
+        case 'd':
+            return Value::Date(IsBlank(s) ? 0 : Value::Str(s).ToDateTime());
+        case 'f':
+            return Value::Float(IsBlank(s) ? 0 : Value::Str(s).ToFloat());
+        default:
+            return Value::Int(IsBlank(s) ? 0 : Value::Str(s).ToInt());
+        }
+    }
+    default:
+        return {};
+    }
+}
+
+std::string TImpExpRun::CharChange(const std::string &text, const std::string &table) const
+{
+    if (CharTables == nullptr) {
+        return text;
+    }
+    TCharChangeTables tables(*CharTables);
+    return tables.Apply(text, table);
+}
+
+} // namespace vellum::core

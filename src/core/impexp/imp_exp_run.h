@@ -1,0 +1,105 @@
+// The conversion run of an import/export project: validation, confirmation, the record walk
+// with a value computed for every destination field from its conversion row, and the log.
+#pragma once
+
+#include "core/formula/calcul.h"
+#include "core/formula/interpreter.h"
+#include "core/impexp/char_change_tables.h"
+#include "core/impexp/imp_exp_project.h"
+#include "core/impexp/plugin_library.h"
+#include "core/impexp/rec_copy_data_set.h"
+#include "core/interaction.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vellum::core {
+
+// One line of the log with its colour (0xRRGGBB) and style.
+struct LogLine {
+    std::string text;
+    std::uint32_t colour = 0;
+    bool bold = false;
+    bool italic = false;
+};
+inline constexpr std::uint32_t kLogBlue = 0x0000FF;
+inline constexpr std::uint32_t kLogRed = 0xFF0000;
+
+// Runs the Pascal script of a kind 4 row on the run's source and destination records.
+class ScriptRowRunner {
+public:
+    virtual ~ScriptRowRunner() = default;
+    virtual void Begin(engine::Dataset &source, engine::Dataset &destination) = 0;
+    // Errors of the script are the runner's to show; they do not end the walk.
+    virtual void Run(const std::string &script) = 0;
+    virtual void End() = 0;
+};
+
+// A field's value written as a formula value for the macro variables.
+std::string FormatFieldVariable(const engine::Field &field);
+
+// The log as plain text (one line each, CR LF) and as rich text (a colour table, Arial 8 pt,
+// one paragraph per line).
+std::string LogPlainText(const std::vector<LogLine> &log);
+std::string LogRichText(const std::vector<LogLine> &log);
+// Writes the log under program folder + "Temp/Log" with a random name and the extension
+// ("txt" or "rtf"); returns the full path.
+std::string SaveLog(const std::vector<LogLine> &log, const std::string &extension);
+
+class TImpExpRun {
+public:
+    TImpExpRun(TImpExpProject &project, engine::Dataset *source, engine::Dataset *destination,
+               Interaction &interaction);
+    ~TImpExpRun();
+
+    TStringHolder *CharTables = nullptr;     // the character change tables, when any
+    ScriptRowRunner *ScriptRunner = nullptr; // runs kind 4 rows; none: such rows fail validation
+    std::function<void(const std::string &)> OnStatus;
+    // Progress 0 to 100 after every record; the owner may call Stop() from here.
+    std::function<void(int percent)> OnProgress;
+    // The current date-time text for the log.
+    std::function<std::string()> Now;
+
+    // Algorithm of "Start the conversion": Boolean types, validation, the confirmation, the
+    // walk. Returns false when nothing ran (validation failed or the answer was No).
+    bool Start();
+    bool Validate();
+    void Stop() { m_stopFlag = true; }
+
+    const std::vector<LogLine> &Log() const { return m_log; }
+    // Records whose copy step failed, and errors 3 to 6 of the walk.
+    int FailedRecords() const { return m_failedRecords; }
+    int WalkErrors() const { return m_walkErrors; }
+
+private:
+    void AddLog(std::string text, std::uint32_t colour, bool bold, bool italic);
+    void Walk();
+    // Steps 1 to 3 of a row's value; false when the row gives no value.
+    bool ComputeValue(const std::string &entry, const ConvRow *&row);
+    void TextToValue(const std::string &text, char letter);
+    std::string RunMacro(const ConvRow &row);
+    std::string RunPlugin(const ConvRow &row);
+    void StoreValue(char assign, engine::Field &field);
+    engine::Value KeyValue(char assign) const;
+    std::string CharChange(const std::string &text, const std::string &table) const;
+
+    TImpExpProject &m_project;
+    engine::Dataset *m_source;
+    engine::Dataset *m_dest;
+    Interaction &m_interaction;
+    TConvValueRec m_rec;
+    TCalcul m_calcul;
+    TInterpreter m_interpreter;
+    std::map<std::string, std::unique_ptr<PluginLibrary>> m_libraries;
+    bool m_stopFlag = false;
+    bool m_scriptStarted = false;
+    std::vector<LogLine> m_log;
+    int m_failedRecords = 0;
+    int m_walkErrors = 0;
+};
+
+} // namespace vellum::core
