@@ -24,9 +24,7 @@ void RegisterDbfTableCommands(CLI::App &tableGroup);
 void RegisterAliasCommands(CLI::App &app);
 void RegisterSqlCommands(CLI::App &app);
 void RegisterCompareCommands(CLI::App &app);
-void RegisterDbfCommands(CLI::App &app);
 void RegisterTableIoCommands(CLI::App &app);
-void RegisterCompareCommands(CLI::App &app);
 
 // vellum-cli run for import/export projects (PT 0); the run subcommand dispatches on PT.
 struct ImportExportRunOptions {

@@ -35,9 +35,7 @@ int main(int argc, char **argv)
     cli::RegisterAliasCommands(app);
     cli::RegisterSqlCommands(app);
     cli::RegisterCompareCommands(app);
-    cli::RegisterDbfCommands(app);
     cli::RegisterTableIoCommands(app);
-    cli::RegisterCompareCommands(app);
 
     try {
         app.parse(argc, argv);
