@@ -4,10 +4,12 @@
 #include "core/system_ini_settings.h"
 #include "gui/app_icon.h"
 #include "gui/application.h"
+#include "gui/comp_prop_loader.h"
 #include "gui/dialog_interaction.h"
 #include "gui/intro_form.h"
 #include "gui/main_form.h"
 #include "gui/request_channel.h"
+#include "gui/save_form.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -100,6 +102,18 @@ int main(int argc, char **argv)
         interaction.ShowError(e.what()); // the program cannot run without its settings
         return 1;
     }
+
+    // Window texts come from the language's component text file: section Inherited, then the
+    // window's class.
+    gui::TFInh_SaveForm::SetComponentTextLoader(
+        [&settings](QWidget &form, const QString &className) {
+            gui::TCompPropLoader loader = gui::TCompPropLoader::ForWindows(
+                QString::fromStdString(settings.Language().componentFile));
+            for (const QString &section : {QStringLiteral("Inherited"), className}) {
+                loader.IniFileSection = section;
+                loader.LoadTexts(form);
+            }
+        });
 
     gui::TFAlt_Intro splash;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/program_dir.h"
 #include "core/string_helpers.h"
+#include "engine/unicode.h"
 
 #include <charconv>
 #include <utility>
@@ -62,6 +63,96 @@ void SystemIniSettings::Load()
     m_holder = std::move(loaded);
 }
 
+const std::vector<std::string> &SystemIniSettings::OptionKeys()
+{
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> list;
+        for (const auto &entry : kDefaults)
+            list.emplace_back(entry.first);
+        return list;
+    }();
+    return keys;
+}
+
+std::string SystemIniSettings::DefaultOption(const std::string &key)
+{
+    for (const auto &[name, value] : kDefaults)
+        if (engine::EqualsAsciiNoCase(name, key))
+            return value;
+    return {};
+}
+
+std::string SystemIniSettings::LoadOrReset()
+{
+    const std::string file = FileName();
+    TStringHolder loaded;
+    if (loaded.LoadFromFile(file, false)) {
+        m_holder = std::move(loaded);
+        return {};
+    }
+    // The current state (the defaults on a first start) becomes the new file.
+    Save();
+    return file + " file bad position!";
+}
+
+void SystemIniSettings::Save() const
+{
+    const std::string file = FileName();
+    // Only section Options is ours: the other sections are taken from the file as it is now,
+    // since other parts of the program (reopen list, aliases) write them directly.
+    TStringHolder out;
+    if (!out.LoadFromFile(file, false))
+        out = m_holder;
+    out.ClearSection(kOptions);
+    for (const auto &[key, value] : kDefaults)
+        out.WriteString(kOptions, key, Option(key, value));
+    bool saved = false;
+    try {
+        saved = out.SaveToFile(file, false);
+    } catch (const std::exception &) {
+        saved = false;
+    }
+    if (!saved)
+        throw Error(file + " file saving is unsuccessful!");
+}
+
+void SystemIniSettings::SetOption(const std::string &key, const std::string &value)
+{
+    m_holder.WriteString(kOptions, key, value);
+}
+
+void SystemIniSettings::SetFolder(const std::string &key, const std::string &folder)
+{
+    std::string value = folder;
+    if (!value.empty() && value.back() != '/')
+        value += '/';
+    SetOption(key, CollapseProgramDir(value));
+}
+
+int SystemIniSettings::SchemeIndex() const
+{
+    return ToInt(Option("OPT_Shema", "0"), 0);
+}
+
+std::vector<std::string> SystemIniSettings::LanguageNames() const
+{
+    TStringHolder langs;
+    TStringHolder::Lines sections;
+    if (langs.LoadFromFile(InputDir() + "Lang.ini", false))
+        langs.GetSections(sections);
+    return sections;
+}
+
+std::vector<std::string> SystemIniSettings::SchemeNames() const
+{
+    TStringHolder schemes;
+    TStringHolder::Lines sections;
+    if (!schemes.LoadFromFile(SchemeFileName(), false))
+        return {"Normal windows", "Black matic"};
+    schemes.GetSections(sections);
+    return sections;
+}
+
 std::string SystemIniSettings::Option(const std::string &key, const std::string &defaultValue) const
 {
     return m_holder.ReadString(kOptions, key, defaultValue);
@@ -113,6 +204,9 @@ void SystemIniSettings::LoadLanguage(int index)
     m_language.helpFile = m_language.folder + langs.ReadString(section, "HelpFile", "");
     m_language.componentFile = m_language.folder + "Components.ini";
     m_language.uiTextFile = m_language.folder + "System.lxh";
+    m_languageIcons.assign(101, -1);
+    for (std::size_t i = 0; i < sections.size() && i < m_languageIcons.size(); ++i)
+        m_languageIcons[i] = ToInt(langs.ReadString(sections[i], "IconNdx", "-1"), -1);
 }
 
 } // namespace vellum::core
