@@ -263,6 +263,18 @@ std::vector<std::string> Dataset::FieldNames() const
     return out;
 }
 
+std::vector<FieldDef> Dataset::FieldDefs() const
+{
+    std::vector<FieldDef> out;
+    for (const auto &f : m_fields) {
+        FieldDef d = f->Def();
+        d.required = f->Required();
+        d.readOnly = f->ReadOnly();
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
 std::vector<Field *> Dataset::FieldsByNames(std::string_view names) const
 {
     std::vector<Field *> out;

@@ -118,6 +118,8 @@ public:
     Field *FindField(std::string_view name) const;   // ignoring case; nullptr when missing
     Field &FieldByName(std::string_view name) const; // throws kErrFieldNotFound
     std::vector<std::string> FieldNames() const;
+    // The definitions of the open dataset's fields (for creating a table of the same shape).
+    std::vector<FieldDef> FieldDefs() const;
     // The fields named in "A;B;C" (blanks around names ignored); throws kErrFieldNotFound.
     std::vector<Field *> FieldsByNames(std::string_view names) const;
 

@@ -481,7 +481,7 @@ public:
             const Value &v = Eval(*n.left);
             if (v.IsNull())
                 n.result.SetNull();
-            else if (v.kind() == ValueKind::Integer)
+            else if (v.kind() == ValueKind::Integer && v.intValue() != INT64_MIN)
                 n.result.SetInt(-v.intValue());
             else
                 n.result.SetFloat(-Num(v));

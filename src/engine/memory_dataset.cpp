@@ -10,6 +10,11 @@ MemoryDataset::MemoryDataset(std::vector<FieldDef> defs, std::string name)
 {
 }
 
+MemoryDataset::~MemoryDataset()
+{
+    Close(); // observers hear of the close while the table still exists
+}
+
 void MemoryDataset::AddRow(std::vector<Value> row)
 {
     row.resize(m_defs.size());

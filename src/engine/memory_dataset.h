@@ -12,6 +12,7 @@ class MemoryDataset : public RecordDataset {
 public:
     // The fields are fixed before opening; rows can be given before opening too.
     explicit MemoryDataset(std::vector<FieldDef> defs, std::string name = "memory");
+    ~MemoryDataset() override;
 
     std::string DriverName() const override { return "MEMORY"; }
     std::string TableName() const override { return m_name; }

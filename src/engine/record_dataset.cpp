@@ -250,15 +250,16 @@ std::int64_t RecordDataset::InternalMoveBy(std::int64_t distance)
         m_row = 0;
     if (distance == 0)
         return 0;
-    const std::int64_t target = m_row + distance;
-    const std::int64_t clamped = std::clamp<std::int64_t>(target, 0, n - 1);
-    const std::int64_t moved = clamped - m_row;
-    m_row = clamped;
+    // Compared against the room left, so that a huge distance cannot overflow.
+    const std::int64_t room = distance > 0 ? n - 1 - m_row : m_row;
+    const bool beyond = distance > 0 ? distance > room : distance < -room;
+    const std::int64_t step = beyond ? (distance > 0 ? room : -room) : distance;
+    m_row += step;
     if (distance > 0)
-        SetEofBof(target > n - 1, false);
+        SetEofBof(beyond, false);
     else
-        SetEofBof(false, target < 0);
-    return moved;
+        SetEofBof(false, beyond);
+    return step;
 }
 
 std::int64_t RecordDataset::InternalRecNo() const

@@ -33,6 +33,24 @@ struct RecordBuffer {
     void MarkAllDecoded();
 };
 
+// Writing a driver on this base:
+//   1. Derive, name it (DriverName, TableName) and keep the driver's own settings (file name,
+//      code page, ...) as members that may change only while the dataset is closed.
+//   2. OpenTable: open the file, fill defs (name, FieldType, size, decimals, required,
+//      read-only), read what is needed to answer PhysicalRecordCount; throw engine::Error
+//      naming the file on anything damaged. CloseTable: release it all.
+//   3. ReadRecord(id, buf): put every field's value into buf.values (of the field's kind:
+//      Text for strings and memos, Integer, Float, Currency, DateTime, Boolean, or null) and
+//      call buf.MarkAllDecoded(); or copy the raw record into buf.raw and decode single fields
+//      in DecodeField. Reuse buf's storage (Value::SetText, TextBuffer) to stay allocation-free.
+//   4. Writable tables: CanWriteTable() true, WriteRecord/AppendRecord/InsertRecord/
+//      DeleteRecord; values arrive already converted to the field types. Write to disk there,
+//      or mark the table dirty and write in Flush (called outside batches after every change).
+//   5. Deleted records that stay in the file: IsRecordDeleted. Indexes: TableIndexDefs and,
+//      when the driver can read an index file, ReadIndexOrder.
+//   6. Call Close() in the driver's destructor, so that pending changes are written while the
+//      driver still exists.
+// Unsupported operations throw Error::notSupported (code 12289), as the defaults here do.
 class RecordDataset : public Dataset {
 public:
     RecordDataset();

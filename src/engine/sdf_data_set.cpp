@@ -399,8 +399,12 @@ void TSdfDataSet::Flush()
         return;
     std::string out;
     out.reserve(m_file.MemoryBytes() / 2 + 1024);
-    if (m_firstLineAsSchema)
+    if (m_firstRecord == 1) {
+        out.append(m_file.Record(0)); // the header as it stands, even with odd names
+        out += m_file.LineEnd();
+    } else if (m_firstLineAsSchema) {
         AppendLine(out, m_names);
+    }
     for (const RecordId id : m_order) {
         if (m_deleted[id])
             continue;

@@ -20,10 +20,13 @@ char SdfSeparatorFromText(std::string_view text);
 // length of the same name (or, without one, of the same position, else DefaultFieldSize).
 //
 // Reading is lenient: a record with fewer fields than the table leaves the rest null, extra
-// fields are ignored, an empty field reads as null, empty lines are no records, and bytes that
-// are not valid in the file's encoding are read as U+FFFD. Writing (Post, Delete) rewrites the
-// whole file through a temporary file and a rename, at once or at the end of a batch; a
-// failed write leaves the old file and keeps the change in memory.
+// fields are ignored, a value longer than its field's length is read whole (a written value is
+// cut to the length), an empty field reads as null, empty lines are no records, a quote left
+// open at the end of the file is an ordinary character, and bytes that are not valid in the
+// file's encoding are read as U+FFFD. Empty or repeated names in the header line get usable
+// names ("Field2", "NAME_2"); the header line itself is written back as it was. Writing (Post,
+// Delete) rewrites the whole file through a temporary file and a rename, at once or at the end of a
+// batch; a failed write leaves the old file and keeps the change in memory.
 class TSdfDataSet : public RecordDataset {
 public:
     TSdfDataSet();

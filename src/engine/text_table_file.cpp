@@ -116,6 +116,8 @@ void TextTableFile::Load(const std::string &path, int codePage, bool quoteAware,
         if (len > 0xFFFFFFFFu)
             throw Error(kErrBadFile, "Record too long in \"" + path + "\"");
         if (len > 0) {
+            if (m_lengths.size() >= 0xFFFFFFF0u)
+                throw Error(kErrBadFile, "Too many records in \"" + path + "\"");
             m_starts.push_back(start);
             m_lengths.push_back(static_cast<std::uint32_t>(len));
         }

@@ -112,6 +112,16 @@ template <typename T> int Cmp(T a, T b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+// Doubles in a total order: NaN (which no conversion gives, but a damaged file might) sorts
+// before every number and equals itself, so that sorting stays well-defined.
+int Cmp(double a, double b)
+{
+    const bool na = std::isnan(a), nb = std::isnan(b);
+    if (na || nb)
+        return na && nb ? 0 : (na ? -1 : 1);
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
 } // namespace
 
 Currency Currency::FromDouble(double v)

@@ -91,6 +91,10 @@ TEST(RecordDataset, MovingSetsEofBofAndRecNo)
     t.Last();
     EXPECT_TRUE(t.Eof());
     EXPECT_EQ(t.RecNo(), 5);
+    EXPECT_EQ(t.MoveBy(INT64_MIN), -4);
+    EXPECT_TRUE(t.Bof());
+    EXPECT_EQ(t.MoveBy(INT64_MAX), 4);
+    EXPECT_TRUE(t.Eof());
     EXPECT_EQ(Names(t), "Smith,adams,Baker,smithers,Carter");
 
     t.SetFilter("AGE > 100");

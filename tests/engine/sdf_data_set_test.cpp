@@ -235,3 +235,17 @@ TEST_F(SdfTest, MissingOrUnreadableFilesGiveErrorsNamingTheFile)
     }
     EXPECT_THROW(n.SetDelimiter(';'), Error); // not while open
 }
+
+TEST_F(SdfTest, OddHeaderNamesGetUsableNamesAndTheHeaderIsKept)
+{
+    const std::string file = Write("odd.csv", ",NAME,name\n1,2,\"3\n");
+    TSdfDataSet t;
+    t.SetFileName(file);
+    t.Open();
+    EXPECT_EQ(t.FieldNames(), (std::vector<std::string>{"Field1", "NAME", "name_2"}));
+    EXPECT_EQ(t.FieldAt(2).AsString(), "3"); // a quote left open at the end of the file
+    t.Edit();
+    t.FieldAt(0).SetAsString("one");
+    t.Post();
+    EXPECT_EQ(ReadWholeFile(file), ",NAME,name\none,2,3\n");
+}
