@@ -5,6 +5,7 @@
 #include "engine/error.h"
 #include "engine/file_io.h"
 #include "engine/fixed_format_data_set.h"
+#include "engine/paradox/paradox_dataset.h"
 #include "engine/sdf_data_set.h"
 
 #include <iostream>
@@ -45,11 +46,27 @@ std::vector<std::string> ReadSchema(const std::string &file)
     return lines;
 }
 
+bool IsParadoxPath(const std::string &path)
+{
+    if (path.size() < 3)
+        return false;
+    std::string ext = path.substr(path.size() - 3);
+    for (auto &c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".db";
+}
+
 // Opens the table that the options name. Further drivers add their types here.
 std::unique_ptr<engine::Dataset> OpenTable(const TableOptions &o)
 {
     std::unique_ptr<engine::Dataset> dataset;
-    if (o.type == "sdf") {
+    if (o.type == "db" || (o.type.empty() && IsParadoxPath(o.path))) {
+        auto t = std::make_unique<engine::ParadoxDataset>();
+        t->SetFileName(o.path);
+        if (o.codePage > 0)
+            t->SetDefaultCodePage(o.codePage);
+        dataset = std::move(t);
+    } else if (o.type == "sdf") {
         auto t = std::make_unique<engine::TFixedFormatDataSet>();
         t->SetFileName(o.path);
         t->SetSchema(ReadSchema(o.schemaFile));
@@ -113,8 +130,9 @@ void AppendCsvField(std::string &out, const std::string &text)
 void AddTableOptions(CLI::App *cmd, TableOptions &o)
 {
     cmd->add_option("PATH", o.path, "Table file")->required();
-    cmd->add_option("--type", o.type, "csv: delimited text (default), sdf: fixed-width text")
-        ->check(CLI::IsMember({"csv", "sdf"}));
+    cmd->add_option("--type", o.type, "csv: delimited text (default), sdf: fixed-width text, db: Paradox "
+                    "(default for .db)")
+        ->check(CLI::IsMember({"csv", "sdf", "db"}));
     cmd->add_option("--sep", o.separator,
                     "Separator of delimited text: a character, or tab, space, esc (default ,)");
     cmd->add_option("--schema", o.schemaFile,
@@ -187,6 +205,23 @@ void RegisterTableCommands(CLI::App &app)
             std::cout << f.FieldNo() << '\t' << f.FieldName() << '\t' << f.FieldTypeOrdinal()
                       << '\t' << engine::FieldTypeIdentifier(f.FieldTypeOrdinal()) << '\t'
                       << f.Size() << '\t' << (flags.empty() ? "-" : flags) << '\n';
+        }
+    });
+
+    CLI::App *indexes =
+        group->add_subcommand("indexes", "List the indexes: name, key fields, flags");
+    AddTableOptions(indexes, *opts);
+    indexes->callback([opts] {
+        std::unique_ptr<engine::Dataset> d = OpenTable(*opts);
+        std::cout << "Name\tFields\tFlags\n";
+        for (const auto &def : d->IndexDefs()) {
+            std::string flags;
+            if (def.primary)
+                flags += "primary";
+            if (def.unique)
+                flags += flags.empty() ? "unique" : ",unique";
+            std::cout << def.name << '\t' << def.FieldsText() << '\t'
+                      << (flags.empty() ? "-" : flags) << '\n';
         }
     });
 }
