@@ -299,7 +299,9 @@ void ParadoxTable::WalkBlocks()
         throw Error(kErrNotSupported, m_path + ": encrypted Paradox tables are not supported");
     const std::size_t size = m_data.size();
     const std::size_t blocks =
-        size > static_cast<std::size_t>(h.headerSize) ? (size - h.headerSize) / h.blockSize : 0;
+        size > static_cast<std::size_t>(h.headerSize)
+            ? (size - h.headerSize + h.blockSize - 1) / h.blockSize
+            : 0;
     m_records.clear();
     if (h.recordCount > 0)
         m_records.reserve(std::min<std::size_t>(h.recordCount, size / h.recordSize));
@@ -312,12 +314,15 @@ void ParadoxTable::WalkBlocks()
             Fail("block links loop at block " + std::to_string(block));
         seen[block] = true;
         const std::size_t start = h.headerSize + (block - 1) * h.blockSize;
+        // The last block of a file may be cut short; its records must still be whole.
         const std::string_view b = std::string_view(m_data).substr(start, h.blockSize);
+        if (b.size() < kBlockHeader)
+            Fail("block " + std::to_string(block) + " is cut short");
         const std::size_t next = Le16(b, 0);
         const auto lastOffset = static_cast<std::int16_t>(Le16(b, 4));
         if (lastOffset >= 0) {
             const std::size_t count = static_cast<std::size_t>(lastOffset) / h.recordSize + 1;
-            if (kBlockHeader + count * h.recordSize > static_cast<std::size_t>(h.blockSize))
+            if (kBlockHeader + count * h.recordSize > b.size())
                 Fail("block " + std::to_string(block) + " claims more records than it holds");
             for (std::size_t i = 0; i < count; ++i)
                 m_records.push_back(start + kBlockHeader + i * h.recordSize);
