@@ -130,7 +130,8 @@ void AppendCsvField(std::string &out, const std::string &text)
 void AddTableOptions(CLI::App *cmd, TableOptions &o)
 {
     cmd->add_option("PATH", o.path, "Table file")->required();
-    cmd->add_option("--type", o.type, "csv: delimited text (default), sdf: fixed-width text, db: Paradox "
+    cmd->add_option("--type", o.type,
+                    "csv: delimited text (default), sdf: fixed-width text, db: Paradox "
                     "(default for .db)")
         ->check(CLI::IsMember({"csv", "sdf", "db"}));
     cmd->add_option("--sep", o.separator,

@@ -274,7 +274,8 @@ void ParadoxTable::ReadHeader()
     const std::size_t tableNameSize = h.version >= 12 ? 261 : 79;
     if (pos + tableNameSize > headerEnd)
         Fail("field names run past the header");
-    h.tableName = std::string(d.substr(pos, tableNameSize).substr(0, d.substr(pos, tableNameSize).find('\0')));
+    h.tableName = std::string(
+        d.substr(pos, tableNameSize).substr(0, d.substr(pos, tableNameSize).find('\0')));
     pos += tableNameSize;
     for (auto &f : m_fields) {
         const std::size_t end = d.find('\0', pos);
@@ -298,10 +299,9 @@ void ParadoxTable::WalkBlocks()
     if (h.encrypted)
         throw Error(kErrNotSupported, m_path + ": encrypted Paradox tables are not supported");
     const std::size_t size = m_data.size();
-    const std::size_t blocks =
-        size > static_cast<std::size_t>(h.headerSize)
-            ? (size - h.headerSize + h.blockSize - 1) / h.blockSize
-            : 0;
+    const std::size_t blocks = size > static_cast<std::size_t>(h.headerSize)
+                                   ? (size - h.headerSize + h.blockSize - 1) / h.blockSize
+                                   : 0;
     m_records.clear();
     if (h.recordCount > 0)
         m_records.reserve(std::min<std::size_t>(h.recordCount, size / h.recordSize));
