@@ -87,20 +87,6 @@ engine::DbfFieldSpec ParseFieldSpec(const std::string &text)
     return spec;
 }
 
-void Indexes(const DbfOptions &o)
-{
-    engine::DbfDataset ds;
-    OpenDataset(ds, o, true);
-    std::cout << "Name\tFields\tExpression\tPrimary\tUnique\tDescending\tCaseInsensitive\tFor\n";
-    const std::vector<engine::IndexDef> defs = ds.IndexDefs();
-    for (std::size_t i = 0; i < defs.size(); ++i) {
-        const engine::IndexDef &d = defs[i];
-        std::cout << d.name << '\t' << d.FieldsText() << '\t' << ds.Tags()[i].expression << '\t'
-                  << d.primary << '\t' << d.unique << '\t' << d.descending << '\t'
-                  << d.caseInsensitive << '\t' << ds.Tags()[i].forExpression << '\n';
-    }
-}
-
 void Info(const DbfOptions &o)
 {
     engine::DbfDataset ds;
@@ -136,7 +122,6 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
         cmd->add_flag("--yes,-y", o->yes, "Answer the question with yes");
     };
 
-    table("indexes", "Print the index tags")->callback([o] { Indexes(*o); });
     table("info", "Print the table's header")->callback([o] { Info(*o); });
 
     CLI::App *pack = table("pack", "Remove deleted records and unused memos");

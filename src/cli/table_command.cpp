@@ -6,6 +6,7 @@
 #include "engine/error.h"
 #include "engine/file_io.h"
 #include "engine/fixed_format_data_set.h"
+#include "engine/paradox/paradox_dataset.h"
 #include "engine/sdf_data_set.h"
 
 #include <iostream>
@@ -46,6 +47,16 @@ std::vector<std::string> ReadSchema(const std::string &file)
     return lines;
 }
 
+bool IsParadoxPath(const std::string &path)
+{
+    if (path.size() < 3)
+        return false;
+    std::string ext = path.substr(path.size() - 3);
+    for (auto &c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".db";
+}
+
 // Opens the table that the options name. Further drivers add their types here.
 std::unique_ptr<engine::Dataset> OpenTable(const TableOptions &o)
 {
@@ -54,6 +65,12 @@ std::unique_ptr<engine::Dataset> OpenTable(const TableOptions &o)
                                                o.path.substr(o.path.size() - 4) == ".DBF");
     if (o.type == "dbf" || (o.type.empty() && dbfName)) {
         auto t = std::make_unique<engine::DbfDataset>();
+        t->SetFileName(o.path);
+        if (o.codePage > 0)
+            t->SetDefaultCodePage(o.codePage);
+        dataset = std::move(t);
+    } else if (o.type == "db" || (o.type.empty() && IsParadoxPath(o.path))) {
+        auto t = std::make_unique<engine::ParadoxDataset>();
         t->SetFileName(o.path);
         if (o.codePage > 0)
             t->SetDefaultCodePage(o.codePage);
@@ -124,8 +141,8 @@ void AddTableOptions(CLI::App *cmd, TableOptions &o)
     cmd->add_option("PATH", o.path, "Table file")->required();
     cmd->add_option("--type", o.type,
                     "csv: delimited text (default), sdf: fixed-width text, dbf: dBASE/FoxPro "
-                    "(default for .dbf files)")
-        ->check(CLI::IsMember({"csv", "sdf", "dbf"}));
+                    "(default for .dbf files), db: Paradox (default for .db)")
+        ->check(CLI::IsMember({"csv", "sdf", "dbf", "db"}));
     cmd->add_option("--sep", o.separator,
                     "Separator of delimited text: a character, or tab, space, esc (default ,)");
     cmd->add_option("--schema", o.schemaFile,
@@ -198,6 +215,26 @@ void RegisterTableCommands(CLI::App &app)
             std::cout << f.FieldNo() << '\t' << f.FieldName() << '\t' << f.FieldTypeOrdinal()
                       << '\t' << engine::FieldTypeIdentifier(f.FieldTypeOrdinal()) << '\t'
                       << f.Size() << '\t' << (flags.empty() ? "-" : flags) << '\n';
+        }
+    });
+
+    CLI::App *indexes =
+        group->add_subcommand("indexes", "List the indexes: name, key fields, expression, flags");
+    AddTableOptions(indexes, *opts);
+    indexes->callback([opts] {
+        std::unique_ptr<engine::Dataset> d = OpenTable(*opts);
+        const auto *dbf = dynamic_cast<const engine::DbfDataset *>(d.get());
+        const std::vector<engine::IndexDef> defs = d->IndexDefs();
+        std::cout
+            << "Name\tFields\tExpression\tPrimary\tUnique\tDescending\tCaseInsensitive\tFor\n";
+        for (std::size_t i = 0; i < defs.size(); ++i) {
+            const engine::IndexDef &def = defs[i];
+            // dBASE/FoxPro tags carry their key and FOR expressions as written in the index.
+            const bool tag = dbf && i < dbf->Tags().size();
+            std::cout << def.name << '\t' << def.FieldsText() << '\t'
+                      << (tag ? dbf->Tags()[i].expression : def.expression) << '\t' << def.primary
+                      << '\t' << def.unique << '\t' << def.descending << '\t' << def.caseInsensitive
+                      << '\t' << (tag ? dbf->Tags()[i].forExpression : "") << '\n';
         }
     });
 }

@@ -1,0 +1,428 @@
+// ParadoxTable: header, field descriptors, block chain and field values of a Paradox table.
+#include "engine/paradox/paradox_table.h"
+
+#include "engine/codepage.h"
+#include "engine/error.h"
+#include "engine/file_io.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace vellum::engine {
+
+namespace {
+
+// Days from 0001-01-01 (day 1) to 1899-12-30, the origin of date-time values.
+constexpr double kDateOffset = 693594;
+constexpr double kMsPerDay = 86400000.0;
+constexpr int kBlockHeader = 6;
+
+std::uint32_t Le16(std::string_view d, std::size_t at)
+{
+    return static_cast<unsigned char>(d[at]) | (static_cast<unsigned char>(d[at + 1]) << 8);
+}
+
+std::uint32_t Le32(std::string_view d, std::size_t at)
+{
+    return Le16(d, at) | (Le16(d, at + 2) << 16);
+}
+
+bool AllZero(std::string_view bytes)
+{
+    for (char c : bytes)
+        if (c != 0)
+            return false;
+    return true;
+}
+
+// A big-endian integer stored with its sign bit flipped (so that bytes sort as numbers).
+std::int64_t StoredInteger(std::string_view bytes)
+{
+    std::uint64_t raw = 0;
+    for (char c : bytes)
+        raw = (raw << 8) | static_cast<unsigned char>(c);
+    const int bits = static_cast<int>(bytes.size()) * 8;
+    const std::uint64_t sign = std::uint64_t{1} << (bits - 1);
+    raw ^= sign;
+    if (raw & sign) // negative: extend the sign
+        raw |= ~((sign << 1) - 1);
+    return static_cast<std::int64_t>(raw);
+}
+
+// A big-endian double stored so that bytes sort as numbers: positive values with the sign bit
+// set, negative values with every bit inverted.
+double StoredDouble(std::string_view bytes)
+{
+    unsigned char b[8];
+    std::memcpy(b, bytes.data(), 8);
+    if (b[0] & 0x80)
+        b[0] ^= 0x80;
+    else
+        for (auto &c : b)
+            c = static_cast<unsigned char>(~c);
+    std::uint64_t raw = 0;
+    for (unsigned char c : b)
+        raw = (raw << 8) | c;
+    double v;
+    std::memcpy(&v, &raw, 8);
+    return v;
+}
+
+// Fixed bytes in the record of each type; 0 for types whose size the descriptor gives.
+int FixedSize(ParadoxType t)
+{
+    switch (t) {
+    case ParadoxType::Date:
+    case ParadoxType::Long:
+    case ParadoxType::Time:
+    case ParadoxType::AutoInc:
+        return 4;
+    case ParadoxType::Short:
+        return 2;
+    case ParadoxType::Money:
+    case ParadoxType::Number:
+    case ParadoxType::TimeStamp:
+        return 8;
+    case ParadoxType::Logical:
+        return 1;
+    case ParadoxType::Bcd:
+        return 17;
+    default:
+        return 0;
+    }
+}
+
+bool IsKnownType(unsigned code)
+{
+    switch (static_cast<ParadoxType>(code)) {
+    case ParadoxType::Alpha:
+    case ParadoxType::Date:
+    case ParadoxType::Short:
+    case ParadoxType::Long:
+    case ParadoxType::Money:
+    case ParadoxType::Number:
+    case ParadoxType::Logical:
+    case ParadoxType::Memo:
+    case ParadoxType::Binary:
+    case ParadoxType::FmtMemo:
+    case ParadoxType::Ole:
+    case ParadoxType::Graphic:
+    case ParadoxType::Time:
+    case ParadoxType::TimeStamp:
+    case ParadoxType::AutoInc:
+    case ParadoxType::Bcd:
+    case ParadoxType::Bytes:
+        return true;
+    }
+    return false;
+}
+
+bool IsBlob(ParadoxType t)
+{
+    return t == ParadoxType::Memo || t == ParadoxType::Binary || t == ParadoxType::FmtMemo ||
+           t == ParadoxType::Ole || t == ParadoxType::Graphic;
+}
+
+} // namespace
+
+std::string ParadoxSiblingFile(const std::string &tablePath, std::string_view extension)
+{
+    namespace fs = std::filesystem;
+    fs::path base(tablePath);
+    std::string lower(extension), upper(extension);
+    for (auto &c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (auto &c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const auto &ext : {upper, lower}) {
+        fs::path p = base;
+        p.replace_extension(ext);
+        std::error_code ec;
+        if (fs::is_regular_file(p, ec))
+            return p.string();
+    }
+    return {};
+}
+
+void ParadoxTable::Fail(const std::string &what) const
+{
+    throw Error(kErrBadFile, m_path + ": " + what);
+}
+
+std::string ParadoxTable::VersionText() const
+{
+    const int v = m_header.version;
+    if (v <= 3)
+        return "3.0";
+    if (v == 4)
+        return "3.5";
+    if (v <= 9)
+        return "4.x";
+    if (v <= 11)
+        return "5.x";
+    return "7.x";
+}
+
+void ParadoxTable::Open(const std::string &path, int defaultCodePage)
+{
+    Close();
+    m_path = path;
+    m_data = ReadWholeFile(path);
+    ReadHeader();
+    m_codePage = m_header.codePage > 0 ? m_header.codePage : defaultCodePage;
+    try {
+        m_cp = &CodePage::Get(m_codePage);
+    } catch (const Error &) {
+        m_codePage = defaultCodePage;
+        m_cp = &CodePage::Get(m_codePage);
+    }
+    WalkBlocks();
+    for (const auto &f : m_fields) {
+        if (!IsBlob(f.type))
+            continue;
+        const std::string mb = ParadoxSiblingFile(path, ".mb");
+        if (!mb.empty())
+            m_blobs.Open(mb);
+        break;
+    }
+}
+
+void ParadoxTable::Close()
+{
+    m_data.clear();
+    m_data.shrink_to_fit();
+    m_records.clear();
+    m_fields.clear();
+    m_header = {};
+    m_blobs = {};
+    m_cp = nullptr;
+}
+
+void ParadoxTable::ReadHeader()
+{
+    const std::string_view d = m_data;
+    if (d.size() < 0x58)
+        Fail("too short for a Paradox table");
+    auto &h = m_header;
+    h.recordSize = static_cast<int>(Le16(d, 0x00));
+    h.headerSize = static_cast<int>(Le16(d, 0x02));
+    h.fileType = static_cast<unsigned char>(d[0x04]);
+    h.blockSize = static_cast<unsigned char>(d[0x05]) * 1024;
+    h.recordCount = Le32(d, 0x06);
+    h.fileBlocks = static_cast<int>(Le16(d, 0x0C));
+    h.firstBlock = static_cast<int>(Le16(d, 0x0E));
+    const int fieldCount = static_cast<int>(Le16(d, 0x21));
+    h.keyFields = static_cast<int>(Le16(d, 0x23));
+    h.sortOrder = static_cast<unsigned char>(d[0x29]);
+    h.version = static_cast<unsigned char>(d[0x39]);
+    h.autoIncrement = Le32(d, 0x49);
+    if (h.fileType != 0 && h.fileType != 2)
+        Fail("not a Paradox table (file type " + std::to_string(h.fileType) + ")");
+    if (h.version < 3 || h.version > 12)
+        Fail("unknown Paradox version " + std::to_string(h.version));
+    if (h.blockSize == 0 || h.blockSize > 32 * 1024)
+        Fail("bad block size");
+    if (h.recordSize == 0 || h.recordSize + kBlockHeader > h.blockSize)
+        Fail("bad record size " + std::to_string(h.recordSize));
+    if (h.headerSize < 0x58 || static_cast<std::size_t>(h.headerSize) > d.size())
+        Fail("bad header size");
+    if (fieldCount == 0 || h.keyFields > fieldCount)
+        Fail("bad field count");
+    const bool extended = h.version >= 5;
+    std::size_t pos = extended ? 0x78 : 0x58;
+    if (extended) {
+        if (d.size() < 0x78)
+            Fail("header cut short");
+        h.encrypted = Le32(d, 0x5C) != 0;
+        h.codePage = static_cast<int>(Le16(d, 0x6A));
+    } else {
+        h.encrypted = Le32(d, 0x25) != 0;
+    }
+    const std::size_t headerEnd = static_cast<std::size_t>(h.headerSize);
+    if (pos + fieldCount * 2ull > headerEnd)
+        Fail("field descriptors run past the header");
+    int offset = 0;
+    for (int i = 0; i < fieldCount; ++i) {
+        ParadoxField f;
+        const auto code = static_cast<unsigned char>(d[pos]);
+        const auto size = static_cast<unsigned char>(d[pos + 1]);
+        pos += 2;
+        if (!IsKnownType(code))
+            Fail("field " + std::to_string(i + 1) + " has unknown type " + std::to_string(code));
+        f.type = static_cast<ParadoxType>(code);
+        f.size = size;
+        if (f.type == ParadoxType::Bcd) {
+            f.decimals = size;
+            f.size = 17;
+        }
+        const int fixed = FixedSize(f.type);
+        if (fixed != 0 && f.size != fixed)
+            Fail("field " + std::to_string(i + 1) + " has size " + std::to_string(f.size));
+        if (IsBlob(f.type) && f.size < 10)
+            Fail("blob field " + std::to_string(i + 1) + " is shorter than its pointer");
+        if (f.size == 0)
+            Fail("field " + std::to_string(i + 1) + " has size 0");
+        f.offset = offset;
+        offset += f.size;
+        m_fields.push_back(std::move(f));
+    }
+    if (offset != h.recordSize)
+        Fail("field sizes do not add up to the record size");
+    // The table name pointer and one pointer per field name, then the table name and the
+    // field names, each ended by a zero byte.
+    pos += 4 + fieldCount * 4ull;
+    const std::size_t tableNameSize = h.version >= 12 ? 261 : 79;
+    if (pos + tableNameSize > headerEnd)
+        Fail("field names run past the header");
+    h.tableName = std::string(
+        d.substr(pos, tableNameSize).substr(0, d.substr(pos, tableNameSize).find('\0')));
+    pos += tableNameSize;
+    for (auto &f : m_fields) {
+        const std::size_t end = d.find('\0', pos);
+        if (end == std::string_view::npos || end >= headerEnd)
+            Fail("field names run past the header");
+        f.name = std::string(d.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    // Field numbers, then the name of the sort order.
+    pos += fieldCount * 2ull;
+    if (pos < headerEnd) {
+        const std::size_t end = d.find('\0', pos);
+        if (end != std::string_view::npos && end < headerEnd)
+            h.sortOrderName = std::string(d.substr(pos, end - pos));
+    }
+}
+
+void ParadoxTable::WalkBlocks()
+{
+    const auto &h = m_header;
+    if (h.encrypted)
+        throw Error(kErrNotSupported, m_path + ": encrypted Paradox tables are not supported");
+    const std::size_t size = m_data.size();
+    const std::size_t blocks = size > static_cast<std::size_t>(h.headerSize)
+                                   ? (size - h.headerSize + h.blockSize - 1) / h.blockSize
+                                   : 0;
+    m_records.clear();
+    if (h.recordCount > 0)
+        m_records.reserve(std::min<std::size_t>(h.recordCount, size / h.recordSize));
+    std::vector<bool> seen(blocks + 1, false);
+    std::size_t block = static_cast<std::size_t>(h.firstBlock);
+    while (block != 0) {
+        if (block > blocks)
+            Fail("block link " + std::to_string(block) + " leads past the end of the file");
+        if (seen[block])
+            Fail("block links loop at block " + std::to_string(block));
+        seen[block] = true;
+        const std::size_t start = h.headerSize + (block - 1) * h.blockSize;
+        // The last block of a file may be cut short; its records must still be whole.
+        const std::string_view b = std::string_view(m_data).substr(start, h.blockSize);
+        if (b.size() < kBlockHeader)
+            Fail("block " + std::to_string(block) + " is cut short");
+        const std::size_t next = Le16(b, 0);
+        const auto lastOffset = static_cast<std::int16_t>(Le16(b, 4));
+        if (lastOffset >= 0) {
+            const std::size_t count = static_cast<std::size_t>(lastOffset) / h.recordSize + 1;
+            if (kBlockHeader + count * h.recordSize > b.size())
+                Fail("block " + std::to_string(block) + " claims more records than it holds");
+            for (std::size_t i = 0; i < count; ++i)
+                m_records.push_back(start + kBlockHeader + i * h.recordSize);
+        }
+        block = next;
+    }
+}
+
+void ParadoxTable::DecodeBlob(const ParadoxField &f, std::string_view bytes, Value &out) const
+{
+    const std::size_t leader = bytes.size() - 10;
+    const std::uint32_t offset = Le32(bytes, leader);
+    const std::uint32_t length = Le32(bytes, leader + 4);
+    if (length == 0) {
+        out.SetNull();
+        return;
+    }
+    std::string_view data;
+    if (length <= leader) {
+        data = bytes.substr(0, length);
+    } else {
+        if (!m_blobs.IsOpen())
+            Fail("field " + f.name + " needs the blob file, which is missing");
+        data = m_blobs.Read(offset, length);
+    }
+    if (f.type == ParadoxType::Memo)
+        out.TextBuffer() = m_cp->ToUtf8(data);
+    else
+        out.TextBuffer().assign(data.data(), data.size());
+}
+
+void ParadoxTable::DecodeValue(std::string_view record, int field, Value &out) const
+{
+    const ParadoxField &f = m_fields[static_cast<std::size_t>(field)];
+    const std::string_view bytes = record.substr(f.offset, f.size);
+    if (f.type != ParadoxType::Bytes && !IsBlob(f.type) && AllZero(bytes)) {
+        out.SetNull();
+        return;
+    }
+    switch (f.type) {
+    case ParadoxType::Alpha: {
+        const std::string_view text = bytes.substr(0, bytes.find('\0'));
+        out.TextBuffer() = m_cp->ToUtf8(text);
+        break;
+    }
+    case ParadoxType::Short:
+    case ParadoxType::Long:
+    case ParadoxType::AutoInc:
+        out.SetInt(StoredInteger(bytes));
+        break;
+    case ParadoxType::Number:
+        out.SetFloat(StoredDouble(bytes));
+        break;
+    case ParadoxType::Money:
+        out.SetCurrency(Currency::FromDouble(StoredDouble(bytes)));
+        break;
+    case ParadoxType::Date:
+        out.SetDateTime(static_cast<double>(StoredInteger(bytes)) - kDateOffset);
+        break;
+    case ParadoxType::Time:
+        out.SetDateTime(static_cast<double>(StoredInteger(bytes)) / kMsPerDay);
+        break;
+    case ParadoxType::TimeStamp:
+        out.SetDateTime(StoredDouble(bytes) / kMsPerDay - kDateOffset);
+        break;
+    case ParadoxType::Logical:
+        out.SetBool(static_cast<unsigned char>(bytes[0]) != 0x80);
+        break;
+    case ParadoxType::Bytes:
+        out.TextBuffer().assign(bytes.data(), bytes.size());
+        break;
+    case ParadoxType::Bcd: {
+        // 34 nibbles: sign and decimals in the first byte, then 32 digits of which the last
+        // `decimals` follow the point; negative values have every digit inverted.
+        const auto first = static_cast<unsigned char>(bytes[0]);
+        const bool negative = !(first & 0x80);
+        const unsigned mask = negative ? 0x0F : 0x00;
+        std::string &text = out.TextBuffer();
+        text.clear();
+        if (negative)
+            text += '-';
+        const int intDigits = 32 - f.decimals;
+        for (int i = 2; i < 34; ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[static_cast<std::size_t>(i / 2)]);
+            const unsigned nibble = ((i % 2) ? (byte & 0x0F) : (byte >> 4)) ^ mask;
+            if (i - 2 == intDigits)
+                text += '.';
+            text += static_cast<char>('0' + (nibble > 9 ? 9 : nibble));
+        }
+        out.SetFloat(std::strtod(text.c_str(), nullptr));
+        break;
+    }
+    case ParadoxType::Memo:
+    case ParadoxType::Binary:
+    case ParadoxType::FmtMemo:
+    case ParadoxType::Ole:
+    case ParadoxType::Graphic:
+        DecodeBlob(f, bytes, out);
+        break;
+    }
+}
+
+} // namespace vellum::engine
