@@ -12,5 +12,6 @@ void SetExitCode(int code);
 int ExitCode();
 
 void RegisterHolderCommands(CLI::App &app);
+void RegisterPascalCommand(CLI::App &app);
 
 } // namespace vellum::cli

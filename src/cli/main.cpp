@@ -29,6 +29,7 @@ int main(int argc, char **argv)
     app.fallthrough(false);
 
     cli::RegisterHolderCommands(app);
+    cli::RegisterPascalCommand(app);
 
     try {
         app.parse(argc, argv);
