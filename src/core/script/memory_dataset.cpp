@@ -85,6 +85,8 @@ private:
     FieldKind m_kind;
 };
 
+MemoryDataset::MemoryDataset(std::string name) : m_name(std::move(name)) {}
+
 MemoryDataset::~MemoryDataset() = default;
 
 void MemoryDataset::AddField(const std::string &name, FieldKind kind)

@@ -14,7 +14,7 @@ class MemoryDataset : public ScriptDataset {
 public:
     enum class FieldKind { String, Integer, Float, Boolean, DateTime };
 
-    explicit MemoryDataset(std::string name) : m_name(std::move(name)) {}
+    explicit MemoryDataset(std::string name);
     ~MemoryDataset() override;
     void AddField(const std::string &name, FieldKind kind);
     // Appends a record directly (values converted to the fields' kinds); for setting up data.

@@ -1354,25 +1354,25 @@ ExprPtr Binder::BindCall(const Ast &ast)
         args.push_back(ast.kids[i].get());
     if (callee.kind == AstKind::Name) {
         bool found = false;
-        if (ExprPtr w = WithMember(ast.pos, callee.text, &args, true, found); found)
+        if (ExprPtr w = WithMember(callee.pos, callee.text, &args, true, found); found)
             return w;
         if (const Symbol *s = Lookup(callee.text)) {
             if (s->kind == Symbol::Kind::Proc)
-                return CallUser(ast.pos, s->proc, args);
+                return CallUser(callee.pos, s->proc, args);
             if (s->kind == Symbol::Kind::Type)
-                return Typecast(ast.pos, s->type, args);
+                return Typecast(callee.pos, s->type, args);
             Fail(callee.pos, "'" + callee.text2 + "' is not a routine");
         }
         bool handled = false;
-        if (ExprPtr e = CallSpecial(ast.pos, callee.text, args, handled); handled)
+        if (ExprPtr e = CallSpecial(callee.pos, callee.text, args, handled); handled)
             return e;
         if (const NativeRoutine *r = m_lib.FindRoutine(callee.text))
-            return CallNative(ast.pos, r->name, r->params, r->minArgs, r->result, r->fn, nullptr,
+            return CallNative(callee.pos, r->name, r->params, r->minArgs, r->result, r->fn, nullptr,
                               args);
         if (const TypeInfo *t = m_lib.FindType(callee.text))
-            return Typecast(ast.pos, t, args);
+            return Typecast(callee.pos, t, args);
         if (const ClassInfo *c = m_lib.FindClass(callee.text))
-            return Typecast(ast.pos, c->type, args);
+            return Typecast(callee.pos, c->type, args);
         std::string why;
         if (ScriptLibrary::IsUnavailable(callee.text, why))
             Fail(callee.pos, why);
@@ -1382,7 +1382,7 @@ ExprPtr Binder::BindCall(const Ast &ast)
         ExprPtr object = BindExpr(*callee.kids[0]);
         if (!object->type || object->type->kind == TypeKind::Void)
             Fail(callee.pos, "Record or object type required");
-        return MemberOf(ast.pos, std::move(object), callee.text, &args, true);
+        return MemberOf(callee.pos, std::move(object), callee.text, &args, true);
     }
     Fail(ast.pos, "Routine name expected");
 }

@@ -125,7 +125,7 @@ RunResult ScriptEngine::Execute(bool stepMode)
     rt.command = stepMode ? DebugCommand::StepInto : DebugCommand::Run;
     m_runtime = &rt;
     struct Clear {
-        Runtime *&rt;
+        std::atomic<Runtime *> &rt;
         ~Clear() { rt = nullptr; }
     } clear{m_runtime};
     SyncBreakpoints();
@@ -166,20 +166,20 @@ EngineState ScriptEngine::State() const
 {
     if (!m_runtime)
         return EngineState::Idle;
-    return m_runtime->paused ? EngineState::Paused : EngineState::Running;
+    return m_runtime.load()->paused ? EngineState::Paused : EngineState::Running;
 }
 
 void ScriptEngine::SyncBreakpoints()
 {
     if (!m_runtime)
         return;
-    m_runtime->breakpoints.clear();
+    m_runtime.load()->breakpoints.clear();
     const auto &files = m_program->files;
     for (const auto &[file, line] : m_breakpoints)
         for (std::size_t i = 0; i < files.size(); ++i)
             if (Upper(files[i]) == file)
-                m_runtime->breakpoints.insert({static_cast<int>(i), line});
-    m_runtime->UpdateAttention();
+                m_runtime.load()->breakpoints.insert({static_cast<int>(i), line});
+    m_runtime.load()->UpdateAttention();
 }
 
 void ScriptEngine::SetBreakpoint(const std::string &file, int line, bool on)
@@ -212,39 +212,39 @@ void ScriptEngine::ClearBreakpoints()
 
 void ScriptEngine::Pause()
 {
-    if (!m_runtime || m_runtime->paused)
+    if (!m_runtime || m_runtime.load()->paused)
         return;
-    m_runtime->command = DebugCommand::Pause;
-    m_runtime->UpdateAttention();
+    m_runtime.load()->command = DebugCommand::Pause;
+    m_runtime.load()->UpdateAttention();
 }
 
 void ScriptEngine::Resume()
 {
-    if (m_runtime && m_runtime->paused)
-        m_runtime->command = DebugCommand::Run;
+    if (m_runtime && m_runtime.load()->paused)
+        m_runtime.load()->command = DebugCommand::Run;
 }
 
 void ScriptEngine::StepInto()
 {
-    if (m_runtime && m_runtime->paused)
-        m_runtime->command = DebugCommand::StepInto;
+    if (m_runtime && m_runtime.load()->paused)
+        m_runtime.load()->command = DebugCommand::StepInto;
 }
 
 void ScriptEngine::StepOver()
 {
-    if (m_runtime && m_runtime->paused)
-        m_runtime->command = DebugCommand::StepOver;
+    if (m_runtime && m_runtime.load()->paused)
+        m_runtime.load()->command = DebugCommand::StepOver;
 }
 
 void ScriptEngine::Reset()
 {
-    if (m_runtime)
-        m_runtime->RequestStop();
+    if (Runtime *rt = m_runtime.load())
+        rt->RequestStop();
 }
 
 int ScriptEngine::PausedRow() const
 {
-    return m_runtime && m_runtime->paused ? m_runtime->pausePos.row : 0;
+    return m_runtime && m_runtime.load()->paused ? m_runtime.load()->pausePos.row : 0;
 }
 
 std::string ScriptEngine::Disassemble() const

@@ -14,6 +14,7 @@
 #include "core/script/script_dataset.h"
 #include "core/script/script_lexer.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <set>
@@ -81,6 +82,7 @@ public:
 
     // Debugger.
     EngineState State() const;
+    bool Running() const { return m_runtime.load() != nullptr; } // safe from any thread
     void SetBreakpoint(const std::string &file, int line, bool on = true);
     bool ToggleBreakpoint(const std::string &file, int line); // returns whether it is set now
     bool HasBreakpoint(const std::string &file, int line) const;
@@ -111,7 +113,7 @@ private:
     std::unique_ptr<CompiledProgram> m_program;
     std::vector<CompileMessage> m_messages;
     std::set<std::pair<std::string, int>> m_breakpoints; // (upper-case file name, row)
-    Runtime *m_runtime = nullptr;                        // while a run is in progress
+    std::atomic<Runtime *> m_runtime{nullptr};           // while a run is in progress
     RuntimeErrorInfo m_error;
 };
 

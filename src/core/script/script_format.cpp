@@ -155,6 +155,11 @@ std::string FormatDateTimeText(const std::string &format, double date)
     std::string out;
     const std::size_t n = format.size();
     bool lastWasHour = false;
+    std::string lowerFormat = format;
+    for (char &c : lowerFormat)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    const bool twelveHour = lowerFormat.find("am/pm") != std::string::npos;
+    const int hour12 = h % 12 == 0 ? 12 : h % 12;
     auto upper = [](char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); };
     for (std::size_t i = 0; i < n;) {
         const char c = format[i];
@@ -205,7 +210,8 @@ std::string FormatDateTimeText(const std::string &format, double date)
                 out += FormatDateTimeText("yyyy-mm-dd", date);
             break;
         case 'H':
-            out += run == 1 ? std::to_string(h) : Pad(h, 2);
+            out += run == 1 ? std::to_string(twelveHour ? hour12 : h)
+                            : Pad(twelveHour ? hour12 : h, 2);
             break;
         case 'N':
             out += run == 1 ? std::to_string(mi) : Pad(mi, 2);
@@ -510,6 +516,9 @@ std::string FormatText(const std::string &format, const std::vector<Value> &args
             if (type == 'e') {
                 std::snprintf(buf, sizeof buf, "%.*E", p > 0 ? p - 1 : 0, x);
                 piece = buf;
+                const std::size_t e = piece.find('E');
+                if (e != std::string::npos && piece.size() - e == 4) // E+04 -> E+004
+                    piece.insert(e + 2, "0");
             } else if (type == 'g') {
                 std::snprintf(buf, sizeof buf, "%.*G", p, x);
                 piece = buf;

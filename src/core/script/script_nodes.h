@@ -590,10 +590,14 @@ public:
     StmtPtr thenStmt, elseStmt;
 };
 
+// Each iteration: stop when asked, and let the debugger see the body's lines again.
 inline void CheckLoop(Runtime &rt)
 {
-    if (rt.stopRequested.load(std::memory_order_relaxed))
-        throw ScriptHalt();
+    if (rt.attention.load(std::memory_order_relaxed)) {
+        if (rt.stopRequested.load(std::memory_order_relaxed))
+            throw ScriptHalt();
+        rt.lastPos.row = 0;
+    }
 }
 
 class WhileStmt : public Stmt {
@@ -649,6 +653,8 @@ public:
             c->i = v;
             if (counterType->kind == TypeKind::Char)
                 c->kind = ValueKind::Char;
+            else if (counterType->kind == TypeKind::Boolean)
+                c->kind = ValueKind::Bool;
             CheckLoop(rt);
             const Flow f = body->Run(rt);
             if (f == Flow::Break)

@@ -423,6 +423,8 @@ void ScriptParser::ParseStatementList(Ast &into, const char *end1, const char *e
     for (;;) {
         if (IsWord(end1) || (end2 && IsWord(end2)) || (end3 && IsWord(end3)))
             return;
+        if (Peek().kind == TokenKind::End)
+            Expected(std::string("'") + end1 + "'");
         into.Add(ParseStatement());
         if (AcceptSym(";"))
             continue;
@@ -789,9 +791,8 @@ AstPtr ScriptParser::ParseFactor()
         if (IsSym(".") || IsSym("[") || IsSym("("))
             Deepen(added);
         if (IsSym(".")) {
-            const SourcePos mpos = Peek().pos;
             Next();
-            auto m = MakeAst(AstKind::Member, mpos);
+            auto m = MakeAst(AstKind::Member, Peek().pos);
             m->text = ExpectIdent(&m->text2);
             m->Add(std::move(e));
             e = std::move(m);

@@ -46,6 +46,7 @@ Value DefaultValue(const TypeInfo *type)
     case TypeKind::StaticArray: {
         auto arr = std::make_shared<ArrayData>();
         arr->low = type->low;
+        arr->isStatic = true;
         const std::int64_t count = type->high - type->low + 1;
         arr->items.reserve(static_cast<std::size_t>(count));
         for (std::int64_t i = 0; i < count; ++i)
@@ -76,6 +77,8 @@ Value DefaultValue(const TypeInfo *type)
     }
 }
 
+static Value CopyStaticArray(const Value &v);
+
 Value CopyValue(const Value &src)
 {
     const Value &v = src.Deref();
@@ -97,6 +100,10 @@ Value CopyValue(const Value &src)
         r.p = std::move(set);
         return r;
     }
+    case ValueKind::Array:
+        if (v.p && v.Array()->isStatic)
+            return CopyStaticArray(v);
+        return v;
     default:
         return v;
     }
@@ -106,6 +113,7 @@ static Value CopyStaticArray(const Value &v)
 {
     auto arr = std::make_shared<ArrayData>();
     arr->low = v.Array()->low;
+    arr->isStatic = true;
     arr->items.reserve(v.Array()->items.size());
     for (const Value &item : v.Array()->items)
         arr->items.push_back(CopyValue(item));
@@ -393,7 +401,9 @@ Value ConvertTo(const Value &src, const TypeInfo *type)
             return v;
         return Value::Str(ToStr(v));
     case TypeKind::Variant:
-        if (v.kind == ValueKind::Record || v.kind == ValueKind::Set)
+        if (v.kind == ValueKind::Char)
+            return Value::Str(ToStr(v));
+        if (v.kind == ValueKind::Record || v.kind == ValueKind::Set || v.kind == ValueKind::Array)
             return CopyValue(v);
         return v;
     case TypeKind::StaticArray:

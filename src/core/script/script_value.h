@@ -81,6 +81,7 @@ struct RecordData : Compound {
 // A static or dynamic array. Static arrays keep their low bound here.
 struct ArrayData : Compound {
     std::int64_t low = 0;
+    bool isStatic = false; // value semantics: copied on assignment
     std::vector<Value> items;
 };
 struct SetData : Compound {
