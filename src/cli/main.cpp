@@ -30,6 +30,7 @@ int main(int argc, char **argv)
 
     cli::RegisterHolderCommands(app);
     cli::RegisterPascalCommand(app);
+    cli::RegisterTableCommands(app);
 
     try {
         app.parse(argc, argv);

@@ -1,0 +1,148 @@
+// engine::RecordDataset: the reusable base of drivers whose records are addressable by number
+// (file tables, materialised query results). The driver reads and writes records by id; the
+// base keeps the cursor, edit buffer, bookmarks, filter, orders, ranges and locate, all as
+// vectors of record ids so that row i of the view is found in O(1).
+#pragma once
+
+#include "engine/dataset.h"
+#include "engine/filter_expression.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vellum::engine {
+
+// Record ids run from 0 to PhysicalRecordCount() - 1 and never change while the table is open
+// (a deleted record keeps its id; new records get new ids at the end).
+using RecordId = std::uint32_t;
+inline constexpr RecordId kNoRecord = ~RecordId{0};
+
+// One record's values, one slot per field. A driver fills the values in ReadRecord, or keeps
+// the record's raw bytes in raw and decodes single fields on demand in DecodeField (so a walk
+// that reads two fields of fifty decodes only those two). Buffers are reused from record to
+// record; Value keeps its text storage, so filling a buffer again does not allocate.
+struct RecordBuffer {
+    RecordId id = kNoRecord;
+    std::vector<Value> values;
+    std::vector<std::uint8_t> decoded; // per field: 1 when values[i] is valid
+    std::string raw;                   // the driver's raw record bytes, if it keeps them
+
+    void Reset(std::size_t fieldCount);
+    void MarkAllDecoded();
+};
+
+class RecordDataset : public Dataset {
+public:
+    RecordDataset();
+    ~RecordDataset() override;
+
+    const Value &FieldValue(int index) const override;
+    std::vector<IndexDef> IndexDefs() const override;
+
+    // The id of the current record (kNoRecord when none) and of row i of the view.
+    RecordId CurrentId() const;
+    std::int64_t ViewSize() const { return static_cast<std::int64_t>(m_view.size()); }
+    RecordId ViewId(std::int64_t row) const { return m_view[static_cast<std::size_t>(row)]; }
+
+protected:
+    // ---- What a driver supplies -------------------------------------------------------
+    // Opens the table and declares its fields; throws engine::Error naming the file.
+    virtual void OpenTable(std::vector<FieldDef> &defs) = 0;
+    virtual void CloseTable() = 0;
+    // Re-reads the table (default: close and open again); the field list must stay the same.
+    virtual void ReloadTable();
+    virtual RecordId PhysicalRecordCount() const = 0;
+    // A deleted record is skipped by the natural order (dBASE keeps them in the file).
+    virtual bool IsRecordDeleted(RecordId) const { return false; }
+    // The records in the table's own order (default: every record not deleted, by id).
+    virtual void NaturalOrder(std::vector<RecordId> &ids) const;
+    // Fills buf for record id: its values (and MarkAllDecoded) or its raw bytes.
+    virtual void ReadRecord(RecordId id, RecordBuffer &buf) const = 0;
+    // Decodes field index of a buffer filled by ReadRecord. Default: nothing (ReadRecord
+    // filled the values).
+    virtual void DecodeField(RecordBuffer &buf, int index) const;
+    // Writing; the defaults throw kErrNotSupported. buf holds every field's value, already of
+    // the field's type (Field::Coerce). AppendRecord and InsertRecord return the new id.
+    virtual bool CanWriteTable() const { return false; }
+    virtual void WriteRecord(RecordId id, const RecordBuffer &buf);
+    virtual RecordId AppendRecord(const RecordBuffer &buf);
+    // A new record placed before record `before` in the natural order (default: appended).
+    virtual RecordId InsertRecord(const RecordBuffer &buf, RecordId before);
+    virtual void DeleteRecord(RecordId id);
+    // Writes pending changes out: called after every Post and Delete outside a batch, at the
+    // end of a batch, before a refresh and at close. A driver that writes in WriteRecord and
+    // friends directly leaves it empty. When it throws, the change stays in memory and the
+    // next Flush (or Post) tries again.
+    virtual void Flush() {}
+    // Named indexes: definitions, and optionally the order itself (false: the base sorts the
+    // records by the index's fields).
+    virtual std::vector<IndexDef> TableIndexDefs() const { return {}; }
+    virtual bool ReadIndexOrder(const IndexDef &, std::vector<RecordId> &) const { return false; }
+
+    // ---- Helpers for drivers ----------------------------------------------------------
+    // The defs given at open, and a field's value decoded from a buffer.
+    const Value &BufferValue(RecordBuffer &buf, int index) const;
+    bool InBatch() const { return m_inBatch; }
+
+    // ---- Dataset implementation -------------------------------------------------------
+    void InternalOpen(std::vector<FieldDef> &defs) override;
+    void InternalClose() override;
+    void InternalRefresh() override;
+    void InternalFirst() override;
+    void InternalLast() override;
+    std::int64_t InternalMoveBy(std::int64_t distance) override;
+    std::int64_t InternalRecNo() const override;
+    void InternalSetRecNo(std::int64_t recNo) override;
+    std::int64_t InternalRecordCount() const override;
+    bool InternalHasRecord() const override;
+    Bookmark InternalBookmark() const override;
+    bool InternalBookmarkValid(Bookmark b) const override;
+    void InternalGotoBookmark(Bookmark b) override;
+    bool InternalCanWrite() const override { return CanWriteTable(); }
+    void InternalEdit() override;
+    void InternalInsert(bool append) override;
+    void InternalSetFieldValue(int index, Value value) override;
+    void InternalPost() override;
+    void InternalCancel() override;
+    void InternalDelete() override;
+    void InternalBeginBatch() override;
+    void InternalEndBatch() override;
+    bool InternalLocate(const std::vector<Field *> &fields, const std::vector<Value> &values,
+                        LocateOptions options) override;
+    void InternalApplyView() override;
+    void InternalPrepareFilter(const std::string &text, FilterOptions options) override;
+    std::vector<OrderField> InternalIndexOrder(const std::string &name) const override;
+
+private:
+    const RecordBuffer &CurrentBuffer() const; // loads the current record when needed
+    void LoadInto(RecordId id, RecordBuffer &buf) const;
+    void BuildView();
+    bool PassesFilterAndRange(RecordId id);
+    void SortIds(std::vector<RecordId> &ids, const std::vector<OrderField> &order);
+    int CompareKeys(RecordId a, RecordId b);
+    std::int64_t PositionOf(RecordId id) const; // -1 when not in the view
+    void PlaceInView(RecordId id, std::int64_t hint);
+    void RemoveFromView(std::int64_t row);
+    void InvalidatePositions() { m_positionsValid = false; }
+
+    std::vector<RecordId> m_view;                  // the visible records in view order
+    mutable std::vector<std::uint32_t> m_position; // id -> row + 1 (0: not visible), lazy
+    mutable bool m_positionsValid = false;
+    std::int64_t m_row = -1;        // current row in m_view, -1 when none
+    mutable RecordBuffer m_current; // the current record as read
+    RecordBuffer m_edit;            // the edit buffer while editing/inserting
+    bool m_editing = false;
+    bool m_inserting = false;
+    std::int64_t m_insertRow = -1; // where an inserted record is shown
+    RecordId m_insertBefore = kNoRecord;
+    std::unique_ptr<FilterExpression> m_filter;
+    RecordBuffer m_scratch;                // for filters, sorting and locate
+    std::vector<OrderField> m_activeOrder; // the order the view is sorted by
+    std::vector<int> m_orderIndexes;       // its field indexes
+    bool m_inBatch = false;
+    std::vector<FieldDef> m_defs;
+};
+
+} // namespace vellum::engine

@@ -1,0 +1,420 @@
+// The delimited text table: CSV splitting and quoting, schema handling, write-back.
+#include "engine/sdf_data_set.h"
+
+#include "engine/error.h"
+#include "engine/file_io.h"
+#include "engine/unicode.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace vellum::engine {
+
+namespace {
+
+std::string_view TrimText(std::string_view t)
+{
+    while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ')
+        t.remove_prefix(1);
+    while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ')
+        t.remove_suffix(1);
+    return t;
+}
+
+// Splits a record into fields as CSV does: a field that begins with a double quote runs to
+// the closing quote ("" inside is one quote); text after the closing quote up to the next
+// separator is kept as it stands. emit(index, text) is called per field; the text is built in
+// scratch when it needs unquoting. Returns the number of fields.
+template <typename Emit>
+std::size_t SplitRecord(std::string_view rec, char sep, std::string &scratch, Emit &&emit)
+{
+    std::size_t index = 0, pos = 0;
+    const std::size_t n = rec.size();
+    while (true) {
+        if (pos < n && rec[pos] == '"') {
+            scratch.clear();
+            ++pos;
+            while (pos < n) {
+                const char c = rec[pos];
+                if (c == '"') {
+                    if (pos + 1 < n && rec[pos + 1] == '"') {
+                        scratch += '"';
+                        pos += 2;
+                        continue;
+                    }
+                    ++pos;
+                    break;
+                }
+                scratch += c;
+                ++pos;
+            }
+            while (pos < n && rec[pos] != sep)
+                scratch += rec[pos++];
+            emit(index, std::string_view(scratch));
+        } else {
+            const std::size_t end = rec.find(sep, pos);
+            const std::size_t stop = end == std::string_view::npos ? n : end;
+            emit(index, rec.substr(pos, stop - pos));
+            pos = stop;
+        }
+        ++index;
+        if (pos >= n)
+            return index;
+        ++pos; // the separator
+        if (pos == n) {
+            emit(index, std::string_view());
+            return index + 1;
+        }
+    }
+}
+
+bool NeedsQuotes(std::string_view text, char sep)
+{
+    for (const char c : text)
+        if (c == sep || c == '"' || c == '\n' || c == '\r')
+            return true;
+    return false;
+}
+
+void AppendField(std::string &out, std::string_view text, char sep)
+{
+    if (!NeedsQuotes(text, sep)) {
+        out.append(text);
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+struct SchemaEntry {
+    std::string name;
+    int size = 0; // 0: not given
+};
+
+std::vector<SchemaEntry> ParseSchema(const std::vector<std::string> &lines)
+{
+    std::vector<SchemaEntry> out;
+    for (const std::string &line : lines) {
+        const std::string_view t = TrimText(line);
+        if (t.empty())
+            continue;
+        const std::size_t eq = t.find('=');
+        SchemaEntry e;
+        e.name = std::string(TrimText(t.substr(0, eq)));
+        if (eq != std::string_view::npos) {
+            const std::string_view num = TrimText(t.substr(eq + 1));
+            int v = 0;
+            const auto r = std::from_chars(num.data(), num.data() + num.size(), v);
+            if (r.ec == std::errc() && r.ptr == num.data() + num.size() && v > 0)
+                e.size = v;
+        }
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+// Field names must be usable: empty names get "FieldN", repeated names a suffix.
+void MakeNamesUsable(std::vector<std::string> &names)
+{
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i].empty())
+            names[i] = "Field" + std::to_string(i + 1);
+        for (std::size_t j = 0; j < i; ++j)
+            if (EqualsNoCase(names[i], names[j])) {
+                int suffix = 2;
+                std::string candidate;
+                bool clash = true;
+                while (clash) {
+                    candidate = names[i] + "_" + std::to_string(suffix++);
+                    clash = false;
+                    for (std::size_t k = 0; k < names.size(); ++k)
+                        if (k != i && EqualsNoCase(names[k], candidate))
+                            clash = true;
+                }
+                names[i] = candidate;
+                break;
+            }
+    }
+}
+
+} // namespace
+
+char SdfSeparatorFromText(std::string_view text)
+{
+    if (EqualsAsciiNoCase(text, "tab"))
+        return '\t';
+    if (EqualsAsciiNoCase(text, "space"))
+        return ' ';
+    if (EqualsAsciiNoCase(text, "esc"))
+        return 27;
+    return text.empty() ? '\0' : text.front();
+}
+
+TSdfDataSet::TSdfDataSet() = default;
+
+TSdfDataSet::~TSdfDataSet()
+{
+    try {
+        Close();
+    } catch (...) {
+        // A destructor cannot report a failed write; Close before destroying to see it.
+    }
+}
+
+void TSdfDataSet::CheckClosed() const
+{
+    if (Active())
+        Fail(kErrState, "Cannot change this property of an open dataset");
+}
+
+void TSdfDataSet::SetFileName(std::string fileName)
+{
+    CheckClosed();
+    m_fileName = std::move(fileName);
+}
+
+void TSdfDataSet::SetDelimiter(char delimiter)
+{
+    CheckClosed();
+    m_delimiter = delimiter;
+}
+
+void TSdfDataSet::SetSchema(std::vector<std::string> lines)
+{
+    CheckClosed();
+    m_schema = std::move(lines);
+}
+
+void TSdfDataSet::SetFirstLineAsSchema(bool on)
+{
+    CheckClosed();
+    m_firstLineAsSchema = on;
+}
+
+void TSdfDataSet::SetFileMustExist(bool on)
+{
+    CheckClosed();
+    m_fileMustExist = on;
+}
+
+void TSdfDataSet::SetCodePage(int codePage)
+{
+    CheckClosed();
+    m_codePage = codePage;
+}
+
+void TSdfDataSet::SetDefaultFieldSize(int size)
+{
+    CheckClosed();
+    m_defaultFieldSize = std::max(1, size);
+}
+
+void TSdfDataSet::OpenTable(std::vector<FieldDef> &defs)
+{
+    if (m_fileName.empty())
+        throw Error(kErrGeneral, "No file name given for the delimited text table");
+    if (FileExists(m_fileName) || m_fileMustExist)
+        m_file.Load(m_fileName, m_codePage, true, m_delimiter);
+    else
+        m_file.Reset(m_codePage);
+
+    const std::vector<SchemaEntry> schema = ParseSchema(m_schema);
+    m_names.clear();
+    std::string scratch;
+    if (m_firstLineAsSchema && m_file.RecordCount() > 0) {
+        SplitRecord(m_file.Record(0), m_delimiter, scratch,
+                    [&](std::size_t, std::string_view t) { m_names.emplace_back(TrimText(t)); });
+        m_firstRecord = 1;
+    } else {
+        for (const SchemaEntry &e : schema)
+            m_names.push_back(e.name);
+        m_firstRecord = 0;
+    }
+    if (m_names.empty())
+        throw Error(kErrBadFile, "\"" + m_fileName +
+                                     "\": no field names (the first line is empty and no "
+                                     "schema is given)");
+    MakeNamesUsable(m_names);
+
+    defs.clear();
+    for (std::size_t i = 0; i < m_names.size(); ++i) {
+        FieldDef d;
+        d.name = m_names[i];
+        d.type = FieldType::ftString;
+        d.size = 0;
+        for (const SchemaEntry &e : schema)
+            if (EqualsNoCase(e.name, d.name)) {
+                d.size = e.size;
+                break;
+            }
+        if (d.size == 0 && i < schema.size() && schema[i].name.empty())
+            d.size = schema[i].size;
+        if (d.size == 0)
+            d.size = m_defaultFieldSize;
+        defs.push_back(std::move(d));
+    }
+
+    m_fileRecords = m_file.RecordCount() - m_firstRecord;
+    m_changed.clear();
+    m_override.assign(m_fileRecords, 0);
+    m_deleted.assign(m_fileRecords, 0);
+    m_order.resize(m_fileRecords);
+    for (std::size_t i = 0; i < m_fileRecords; ++i)
+        m_order[i] = static_cast<RecordId>(i);
+    m_dirty = false;
+}
+
+void TSdfDataSet::CloseTable()
+{
+    m_file.Reset(m_codePage);
+    m_changed.clear();
+    m_override.clear();
+    m_override.shrink_to_fit();
+    m_deleted.clear();
+    m_deleted.shrink_to_fit();
+    m_order.clear();
+    m_order.shrink_to_fit();
+    m_fileRecords = 0;
+    m_dirty = false;
+}
+
+RecordId TSdfDataSet::PhysicalRecordCount() const
+{
+    return static_cast<RecordId>(m_override.size());
+}
+
+void TSdfDataSet::NaturalOrder(std::vector<RecordId> &ids) const
+{
+    ids.clear();
+    ids.reserve(m_order.size());
+    for (const RecordId id : m_order)
+        if (!m_deleted[id])
+            ids.push_back(id);
+}
+
+void TSdfDataSet::ReadRecord(RecordId id, RecordBuffer &buf) const
+{
+    const std::size_t count = buf.values.size();
+    if (const std::uint32_t changed = m_override[id]) {
+        const std::vector<std::string> &texts = m_changed[changed - 1];
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i < texts.size() && !texts[i].empty())
+                buf.values[i].SetText(texts[i]);
+            else
+                buf.values[i].SetNull();
+        }
+    } else {
+        std::size_t filled = 0;
+        SplitRecord(m_file.Record(id + m_firstRecord), m_delimiter, buf.raw,
+                    [&](std::size_t i, std::string_view t) {
+                        if (i >= count)
+                            return;
+                        if (t.empty())
+                            buf.values[i].SetNull();
+                        else
+                            buf.values[i].SetText(t);
+                        filled = i + 1;
+                    });
+        for (std::size_t i = filled; i < count; ++i)
+            buf.values[i].SetNull();
+    }
+    buf.MarkAllDecoded();
+}
+
+RecordId TSdfDataSet::StoreNew(const RecordBuffer &buf)
+{
+    std::vector<std::string> texts;
+    texts.reserve(buf.values.size());
+    for (const Value &v : buf.values)
+        texts.push_back(v.ToText());
+    m_changed.push_back(std::move(texts));
+    m_override.push_back(static_cast<std::uint32_t>(m_changed.size()));
+    m_deleted.push_back(0);
+    return static_cast<RecordId>(m_override.size() - 1);
+}
+
+void TSdfDataSet::Changed()
+{
+    m_dirty = true;
+}
+
+void TSdfDataSet::WriteRecord(RecordId id, const RecordBuffer &buf)
+{
+    std::vector<std::string> texts;
+    texts.reserve(buf.values.size());
+    for (const Value &v : buf.values)
+        texts.push_back(v.ToText());
+    if (const std::uint32_t changed = m_override[id]) {
+        m_changed[changed - 1] = std::move(texts);
+    } else {
+        m_changed.push_back(std::move(texts));
+        m_override[id] = static_cast<std::uint32_t>(m_changed.size());
+    }
+    Changed();
+}
+
+RecordId TSdfDataSet::AppendRecord(const RecordBuffer &buf)
+{
+    const RecordId id = StoreNew(buf);
+    m_order.push_back(id);
+    Changed();
+    return id;
+}
+
+RecordId TSdfDataSet::InsertRecord(const RecordBuffer &buf, RecordId before)
+{
+    const RecordId id = StoreNew(buf);
+    const auto at = std::find(m_order.begin(), m_order.end(), before);
+    m_order.insert(at, id);
+    Changed();
+    return id;
+}
+
+void TSdfDataSet::DeleteRecord(RecordId id)
+{
+    m_deleted[id] = 1;
+    if (const std::uint32_t changed = m_override[id])
+        m_changed[changed - 1] = {}; // free the texts; the id stays unused
+    Changed();
+}
+
+void TSdfDataSet::AppendLine(std::string &out, const std::vector<std::string> &fields) const
+{
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            out += m_delimiter;
+        AppendField(out, fields[i], m_delimiter);
+    }
+    out += m_file.LineEnd();
+}
+
+void TSdfDataSet::Flush()
+{
+    if (!m_dirty)
+        return;
+    std::string out;
+    out.reserve(m_file.MemoryBytes() / 2 + 1024);
+    if (m_firstLineAsSchema)
+        AppendLine(out, m_names);
+    for (const RecordId id : m_order) {
+        if (m_deleted[id])
+            continue;
+        if (const std::uint32_t changed = m_override[id]) {
+            std::vector<std::string> fields = m_changed[changed - 1];
+            fields.resize(m_names.size());
+            AppendLine(out, fields);
+        } else {
+            out.append(m_file.Record(id + m_firstRecord));
+            out += m_file.LineEnd();
+        }
+    }
+    WriteFileAtomically(m_fileName, m_file.Encode(out, true));
+    m_dirty = false;
+}
+
+} // namespace vellum::engine

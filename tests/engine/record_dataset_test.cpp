@@ -1,0 +1,318 @@
+// The cursor, state machine, bookmarks, orders, ranges, locate and observers of record tables.
+#include "engine/error.h"
+#include "engine/memory_dataset.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vellum::engine;
+
+namespace {
+
+// Counts write-outs, as a file driver would do them.
+class CountingTable : public MemoryDataset {
+public:
+    using MemoryDataset::MemoryDataset;
+    int flushes = 0;
+
+protected:
+    void Flush() override { ++flushes; }
+};
+
+// NAME, CITY, AGE: five people in natural order.
+std::unique_ptr<CountingTable> People()
+{
+    auto table =
+        std::make_unique<CountingTable>(std::vector<FieldDef>{{"NAME", FieldType::ftString, 20},
+                                                              {"CITY", FieldType::ftString, 20},
+                                                              {"AGE", FieldType::ftInteger}},
+                                        "people");
+    CountingTable &t = *table;
+    t.AddRow({Value::Str("Smith"), Value::Str("Paris"), Value::Int(40)});
+    t.AddRow({Value::Str("adams"), Value::Str("Rome"), Value::Int(30)});
+    t.AddRow({Value::Str("Baker"), Value::Str("Paris"), Value::Int(50)});
+    t.AddRow({Value::Str("smithers"), Value(), Value::Int(30)});
+    t.AddRow({Value::Str("Carter"), Value::Str("Oslo"), Value()});
+    t.SetIndexes({IndexDef{"BYAGE", {{"AGE"}, {"NAME", false, true}}}});
+    return table;
+}
+
+std::string Names(Dataset &d, const char *field = "NAME")
+{
+    std::string out;
+    for (d.First(); !d.Eof(); d.Next())
+        out += (out.empty() ? "" : ",") + d.FieldByName(field).AsString();
+    return out;
+}
+
+class Recorder : public DatasetObserver {
+public:
+    std::string log;
+    void StateChanged(Dataset &d) override
+    {
+        log += "state:" + std::string(DatasetStateName(d.State())) + " ";
+    }
+    void DataChanged(Dataset &) override { log += "data "; }
+    void RecordChanged(Dataset &, const Field *f) override
+    {
+        log += "field:" + f->FieldName() + " ";
+    }
+    void Scrolled(Dataset &) override { log += "scroll "; }
+    void AfterOpen(Dataset &) override { log += "open "; }
+};
+
+} // namespace
+
+TEST(RecordDataset, MovingSetsEofBofAndRecNo)
+{
+    auto people = People();
+    CountingTable &t = *people;
+    EXPECT_THROW(t.First(), Error);
+    t.Open();
+    EXPECT_EQ(t.State(), DatasetState::Browse);
+    EXPECT_EQ(t.RecordCount(), 5);
+    EXPECT_TRUE(t.Bof());
+    EXPECT_FALSE(t.Eof());
+    EXPECT_EQ(t.RecNo(), 1);
+    t.Prior();
+    EXPECT_TRUE(t.Bof());
+    EXPECT_EQ(t.RecNo(), 1);
+    EXPECT_EQ(t.MoveBy(10), 4);
+    EXPECT_TRUE(t.Eof());
+    EXPECT_EQ(t.FieldAt(0).AsString(), "Carter");
+    t.Next(); // stays on the last record
+    EXPECT_EQ(t.RecNo(), 5);
+    EXPECT_EQ(t.MoveBy(-2), -2);
+    EXPECT_FALSE(t.Eof());
+    EXPECT_EQ(t.FieldAt(0).AsString(), "Baker");
+    t.SetRecNo(2);
+    EXPECT_EQ(t.FieldAt(0).AsString(), "adams");
+    t.Last();
+    EXPECT_TRUE(t.Eof());
+    EXPECT_EQ(t.RecNo(), 5);
+    EXPECT_EQ(Names(t), "Smith,adams,Baker,smithers,Carter");
+
+    t.SetFilter("AGE > 100");
+    t.SetFiltered(true);
+    EXPECT_TRUE(t.IsEmpty());
+    EXPECT_TRUE(t.Eof() && t.Bof());
+    EXPECT_EQ(t.RecNo(), -1);
+    EXPECT_TRUE(t.FieldAt(0).IsNull());
+    EXPECT_FALSE(t.GetBookmark().IsValid());
+}
+
+TEST(RecordDataset, OrdersRangesAndIndexes)
+{
+    auto people = People();
+    CountingTable &t = *people;
+    t.Open();
+    t.SetIndexFieldNames("NAME");
+    EXPECT_EQ(Names(t), "Baker,Carter,Smith,adams,smithers"); // byte order
+    t.SetOrder({{"NAME", false, true}});
+    EXPECT_EQ(Names(t), "adams,Baker,Carter,Smith,smithers");
+    t.SetOrder({{"CITY", true, false}, {"AGE", false, false}});
+    EXPECT_EQ(Names(t), "adams,Smith,Baker,Carter,smithers"); // descending, null last
+    EXPECT_EQ(t.IndexFieldNames(), "CITY;AGE");
+
+    t.SetIndexName("byage");
+    EXPECT_EQ(Names(t), "Carter,adams,smithers,Smith,Baker");
+    t.SetRange({Value::Int(30)}, {Value::Int(40)});
+    EXPECT_EQ(Names(t), "adams,smithers,Smith");
+    t.SetRange({Value::Int(30), Value::Str("B")}, {Value::Int(30), Value::Str("SMITHERS")});
+    EXPECT_EQ(Names(t), "smithers");
+    t.CancelRange();
+    EXPECT_EQ(t.RecordCount(), 5);
+    EXPECT_THROW(t.SetIndexName("nosuch"), Error);
+    EXPECT_THROW(t.SetIndexFieldNames("NAME;NOSUCH"), Error);
+    EXPECT_EQ(t.IndexName(), "byage"); // a failed change leaves the order
+    t.SetIndexFieldNames("");
+    EXPECT_THROW(t.SetRange({Value::Int(1)}, {Value::Int(2)}), Error);
+    EXPECT_EQ(Names(t), "Smith,adams,Baker,smithers,Carter");
+}
+
+TEST(RecordDataset, BookmarksSurviveFilterAndOrderChanges)
+{
+    auto people = People();
+    CountingTable &t = *people;
+    t.Open();
+    t.SetRecNo(3);
+    const Bookmark baker = t.GetBookmark();
+    t.SetIndexFieldNames("AGE");
+    EXPECT_EQ(t.FieldAt(0).AsString(), "Baker"); // the current record stays current
+    t.First();
+    t.SetFilter("CITY = 'Paris'");
+    t.SetFiltered(true);
+    ASSERT_TRUE(t.BookmarkValid(baker));
+    t.GotoBookmark(baker);
+    EXPECT_EQ(t.FieldAt(0).AsString(), "Baker");
+    EXPECT_EQ(t.RecNo(), 2);
+    t.SetFilter("CITY = 'Rome'");
+    EXPECT_FALSE(t.BookmarkValid(baker));
+    EXPECT_THROW(t.GotoBookmark(baker), Error);
+    t.SetFiltered(false);
+    t.GotoBookmark(baker);
+    t.Delete();
+    EXPECT_FALSE(t.BookmarkValid(baker));
+}
+
+TEST(RecordDataset, EditInsertAppendDeleteCancel)
+{
+    auto people = People();
+    CountingTable &t = *people;
+    t.Open();
+    t.SetRecNo(2);
+    t.Edit();
+    EXPECT_EQ(t.State(), DatasetState::Edit);
+    t.FieldByName("AGE").SetAsInteger(31);
+    t.Cancel();
+    EXPECT_EQ(t.FieldByName("AGE").AsInteger(), 30);
+    t.Edit();
+    t.FieldByName("AGE").SetAsInteger(31);
+    t.Next(); // moving posts
+    EXPECT_EQ(t.State(), DatasetState::Browse);
+    t.Prior();
+    EXPECT_EQ(t.FieldByName("AGE").AsInteger(), 31);
+
+    t.SetRecNo(2);
+    t.Insert(); // before adams
+    EXPECT_EQ(t.RecNo(), 2);
+    t.FieldByName("NAME").SetAsString("Inserted");
+    t.Post();
+    EXPECT_EQ(t.RecNo(), 2);
+    t.Append();
+    t.FieldByName("NAME").SetAsString("Appended");
+    t.Post();
+    EXPECT_EQ(t.RecNo(), 7);
+    EXPECT_EQ(Names(t), "Smith,Inserted,adams,Baker,smithers,Carter,Appended");
+
+    t.SetRecNo(3);
+    t.Delete();
+    EXPECT_EQ(t.FieldAt(0).AsString(), "Baker"); // the next record becomes current
+    t.Last();
+    t.Delete();
+    EXPECT_EQ(t.FieldAt(0).AsString(), "Carter"); // at the end: the previous one
+    EXPECT_EQ(t.RecordCount(), 5);
+
+    t.Append();
+    t.Delete(); // deleting an unposted insert cancels it
+    EXPECT_EQ(t.RecordCount(), 5);
+    EXPECT_THROW(t.Post(), Error);
+    EXPECT_THROW(t.FieldAt(0).SetAsString("x"), Error); // not editing
+}
+
+TEST(RecordDataset, PostedRecordsTakeTheirPlaceInOrderAndFilter)
+{
+    auto people = People();
+    CountingTable &t = *people;
+    t.Open();
+    t.SetOrder({{"NAME", false, true}});
+    t.SetFilter("AGE >= 30");
+    t.SetFiltered(true);
+    EXPECT_EQ(Names(t), "adams,Baker,Smith,smithers");
+    t.Append();
+    t.FieldByName("NAME").SetAsString("Brown");
+    t.FieldByName("AGE").SetAsInteger(33);
+    t.Post();
+    EXPECT_EQ(t.RecNo(), 3);
+    EXPECT_EQ(t.FieldAt(0).AsString(), "Brown");
+    t.Edit();
+    t.FieldByName("NAME").SetAsString("Zeta");
+    t.Post();
+    EXPECT_EQ(t.RecNo(), 5);
+    t.Edit();
+    t.FieldByName("AGE").SetAsInteger(10); // leaves the filter
+    t.Post();
+    EXPECT_EQ(Names(t), "adams,Baker,Smith,smithers");
+    t.Append();
+    t.FieldByName("NAME").SetAsString("Young");
+    t.FieldByName("AGE").SetAsInteger(5);
+    t.Post();
+    EXPECT_EQ(t.RecordCount(), 4);
+    t.SetFiltered(false);
+    EXPECT_EQ(t.RecordCount(), 7);
+}
+
+TEST(RecordDataset, LocateOptions)
+{
+    auto people = People();
+    CountingTable &t = *people;
+    t.Open();
+    struct Case {
+        const char *fields;
+        std::vector<Value> values;
+        LocateOptions options;
+        const char *found; // nullptr: not found
+    };
+    const Case cases[] = {
+        {"NAME", {Value::Str("smith")}, {}, nullptr},
+        {"NAME", {Value::Str("smith")}, {true, false}, "Smith"},
+        {"NAME", {Value::Str("smi")}, {false, true}, "smithers"},
+        {"NAME", {Value::Str("SMI")}, {true, true}, "Smith"},
+        {"name;city", {Value::Str("baker"), Value::Str("PARIS")}, {true, false}, "Baker"},
+        {"NAME;CITY", {Value::Str("smithers"), Value()}, {}, "smithers"},
+        {"AGE", {Value::Int(50)}, {}, "Baker"},
+        {"AGE", {Value::Str("30")}, {}, "adams"},
+        {"AGE", {Value()}, {}, "Carter"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fields);
+        t.Last();
+        const bool found = t.Locate(c.fields, c.values, c.options);
+        EXPECT_EQ(found, c.found != nullptr);
+        EXPECT_EQ(t.FieldAt(0).AsString(), c.found ? c.found : "Carter");
+    }
+    EXPECT_THROW(t.Locate("NAME;AGE", {Value::Str("x")}), Error);
+    EXPECT_THROW(t.Locate("NOSUCH", Value::Str("x")), Error);
+}
+
+TEST(RecordDataset, ObserversAndSuspendedUpdates)
+{
+    auto people = People();
+    CountingTable &t = *people;
+    Recorder r;
+    t.AddObserver(&r);
+    t.Open();
+    EXPECT_EQ(r.log, "state:dsBrowse open data ");
+    r.log.clear();
+    t.Next();
+    t.Edit();
+    t.FieldByName("AGE").SetAsInteger(1);
+    t.Post();
+    EXPECT_EQ(r.log, "scroll state:dsEdit field:AGE state:dsBrowse data ");
+    r.log.clear();
+    t.DisableControls();
+    t.DisableControls();
+    for (t.First(); !t.Eof(); t.Next()) {
+    }
+    t.EnableControls();
+    EXPECT_EQ(r.log, "");
+    t.EnableControls();
+    EXPECT_EQ(r.log, "state:dsBrowse data ");
+    t.RemoveObserver(&r);
+    r.log.clear();
+    t.Close();
+    EXPECT_EQ(r.log, "");
+}
+
+TEST(RecordDataset, WritesOutAfterEachChangeOrOncePerBatch)
+{
+    auto people = People();
+    CountingTable &t = *people;
+    t.Open();
+    t.Edit();
+    t.FieldAt(0).SetAsString("x");
+    t.Post();
+    t.Delete();
+    EXPECT_EQ(t.flushes, 2);
+    t.BeginBatch();
+    for (int i = 0; i < 10; ++i) {
+        t.Append();
+        t.FieldAt(0).SetAsString("n" + std::to_string(i));
+        t.Post();
+    }
+    EXPECT_EQ(t.flushes, 2);
+    t.EndBatch();
+    EXPECT_EQ(t.flushes, 3);
+    EXPECT_EQ(t.RecordCount(), 14);
+}

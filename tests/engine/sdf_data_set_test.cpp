@@ -1,0 +1,237 @@
+// The delimited text table: reading CSV forms, schemas, code pages, and safe write-back.
+#include "engine/error.h"
+#include "engine/file_io.h"
+#include "engine/sdf_data_set.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace vellum::engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SdfTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/vellum-sdf-XXXXXX";
+        m_dir = mkdtemp(tmpl);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // A copy of a fixture in the test's own folder.
+    std::string Copy(const char *fixture)
+    {
+        const fs::path to = m_dir / fixture;
+        fs::copy_file(fs::path(VELLUM_TEST_DATA_DIR) / "engine" / fixture, to);
+        return to.string();
+    }
+    std::string Write(const char *name, const std::string &content)
+    {
+        const std::string path = (m_dir / name).string();
+        WriteFileAtomically(path, content);
+        return path;
+    }
+
+    fs::path m_dir;
+};
+
+std::vector<std::string> Row(Dataset &d)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < d.FieldCount(); ++i)
+        out.push_back(d.FieldAt(i).IsNull() ? "<null>" : d.FieldAt(i).AsString());
+    return out;
+}
+
+} // namespace
+
+TEST_F(SdfTest, ReadsQuotesLineBreaksAndUnevenLines)
+{
+    TSdfDataSet t;
+    t.SetFileName(Copy("sdf_quoted_crlf.csv"));
+    t.Open();
+    EXPECT_EQ(t.FieldNames(), (std::vector<std::string>{"NAME", "CITY", "NOTE"}));
+    EXPECT_EQ(t.FieldAt(0).DataType(), FieldType::ftString);
+    EXPECT_EQ(t.FieldAt(0).Size(), 255);
+    const std::vector<std::vector<std::string>> expected = {
+        {"Smith", "Paris", "likes \"tea\", coffee"},
+        {"Baker, Jr.", "Rome", "two\r\nlines"},
+        {"short", "<null>", "<null>"}, // too few fields: the rest are null
+        {"Adams", "Oslo", "x"},        // too many: the extra one is ignored
+        {"Carter", "<null>", "<null>"},
+    };
+    std::vector<std::vector<std::string>> rows;
+    for (t.First(); !t.Eof(); t.Next())
+        rows.push_back(Row(t));
+    EXPECT_EQ(rows, expected);
+}
+
+TEST_F(SdfTest, SchemaGivesNamesAndSizes)
+{
+    const std::string file = Write("plain.txt", "a|b|c\nd|e|f\n");
+    TSdfDataSet t;
+    t.SetFileName(file);
+    t.SetDelimiter(SdfSeparatorFromText("|x"));
+    t.SetFirstLineAsSchema(false);
+    t.SetSchema({"ONE=3", "", "TWO = 10", "THREE"});
+    t.Open();
+    EXPECT_EQ(t.FieldNames(), (std::vector<std::string>{"ONE", "TWO", "THREE"}));
+    EXPECT_EQ(t.FieldByName("TWO").Size(), 10);
+    EXPECT_EQ(t.FieldByName("THREE").Size(), 255);
+    EXPECT_EQ(t.RecordCount(), 2);
+    t.Close();
+
+    // With a header line, sizes are taken by name.
+    const std::string withHeader = Write("header.txt", "Y;X\n1;2\n");
+    TSdfDataSet h;
+    h.SetFileName(withHeader);
+    h.SetDelimiter(';');
+    h.SetSchema({"x=7", "y=9"});
+    h.Open();
+    EXPECT_EQ(h.FieldByName("Y").Size(), 9);
+    EXPECT_EQ(h.FieldByName("X").Size(), 7);
+
+    EXPECT_EQ(SdfSeparatorFromText("TAB"), '\t');
+    EXPECT_EQ(SdfSeparatorFromText("Esc"), 27);
+    EXPECT_EQ(SdfSeparatorFromText("space"), ' ');
+    EXPECT_EQ(SdfSeparatorFromText(""), '\0');
+}
+
+TEST_F(SdfTest, EditAppendInsertDeleteWriteTheFileBack)
+{
+    const std::string file = Copy("sdf_quoted_crlf.csv");
+    {
+        TSdfDataSet t;
+        t.SetFileName(file);
+        t.Open();
+        t.Locate("NAME", Value::Str("Adams"));
+        t.Edit();
+        t.FieldByName("CITY").SetAsString("Oslo; \"Norway\", North");
+        t.Post();
+        t.Locate("NAME", Value::Str("short"));
+        t.Delete();
+        t.First();
+        t.Insert();
+        t.FieldByName("NAME").SetAsString("First");
+        t.Post();
+        t.Append();
+        t.FieldByName("NAME").SetAsString("Last");
+        t.FieldByName("NOTE").SetAsString("a\nb");
+        t.Post();
+    }
+    // Untouched records stay byte for byte; changed ones are quoted where needed; CR LF stays.
+    EXPECT_EQ(ReadWholeFile(file), "NAME,CITY,NOTE\r\n"
+                                   "First,,\r\n"
+                                   "Smith,Paris,\"likes \"\"tea\"\", coffee\"\r\n"
+                                   "\"Baker, Jr.\",Rome,\"two\r\nlines\"\r\n"
+                                   "Adams,\"Oslo; \"\"Norway\"\", North\",x\r\n"
+                                   "Carter,,\r\n"
+                                   "Last,,\"a\nb\"\r\n");
+    TSdfDataSet back;
+    back.SetFileName(file);
+    back.Open();
+    EXPECT_EQ(back.RecordCount(), 6);
+    back.Locate("NAME", Value::Str("Adams"));
+    EXPECT_EQ(back.FieldByName("CITY").AsString(), "Oslo; \"Norway\", North");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(SdfTest, CodePagesAreReadAndWrittenBack)
+{
+    const std::string file = Copy("sdf_cp1250.txt");
+    TSdfDataSet t;
+    t.SetFileName(file);
+    t.SetDelimiter(';');
+    t.Open(); // not valid UTF-8: read as Windows-1250
+    EXPECT_EQ(t.FieldAt(1).FieldName(), "VÁROS");
+    EXPECT_EQ(t.FieldByName("NÉV").AsString(), "Árvíztűrő");
+    t.Edit();
+    t.FieldAt(1).SetAsString("Pécs");
+    t.Post();
+    t.Close();
+    EXPECT_EQ(ReadWholeFile(file), "N\xC9V;V\xC1ROS\r\n\xC1rv\xEDzt\xFBr\xF5;P\xE9"
+                                   "cs\r\n");
+
+    TSdfDataSet utf8;
+    utf8.SetFileName(file);
+    utf8.SetDelimiter(';');
+    utf8.SetCodePage(kCodePageUtf8); // forced: invalid bytes read as U+FFFD
+    utf8.Open();
+    EXPECT_EQ(utf8.FieldAt(1).FieldName(), "V\uFFFDROS");
+}
+
+TEST_F(SdfTest, BatchWritesOnceAndFailedWritesAreRetried)
+{
+    const std::string file = Write("t.csv", "A,B\n1,2\n");
+    TSdfDataSet t;
+    t.SetFileName(file);
+    t.Open();
+    t.BeginBatch();
+    for (int i = 0; i < 100; ++i) {
+        t.Append();
+        t.FieldAt(0).SetAsInteger(i);
+        t.Post();
+    }
+    EXPECT_EQ(ReadWholeFile(file), "A,B\n1,2\n");
+    t.EndBatch();
+    EXPECT_EQ(ReadWholeFile(file).size(), 8 + 390u);
+
+    // The file's place is taken by a folder: the write fails, the change stays in memory.
+    fs::remove(file);
+    fs::create_directory(file);
+    t.First();
+    t.Edit();
+    t.FieldAt(1).SetAsString("changed");
+    try {
+        t.Post();
+        FAIL() << "no error";
+    } catch (const Error &e) {
+        EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(t.FieldAt(1).AsString(), "changed");
+    fs::remove(file);
+    t.Post(); // tries the write again
+    EXPECT_EQ(ReadWholeFile(file).substr(0, 14), "A,B\n1,changed\n");
+}
+
+TEST_F(SdfTest, MissingOrUnreadableFilesGiveErrorsNamingTheFile)
+{
+    TSdfDataSet t;
+    t.SetFileName((m_dir / "nothing.csv").string());
+    try {
+        t.Open();
+        FAIL();
+    } catch (const Error &e) {
+        EXPECT_NE(std::string(e.what()).find("nothing.csv"), std::string::npos);
+    }
+    EXPECT_FALSE(t.Active());
+    t.SetFileName(m_dir.string());
+    EXPECT_THROW(t.Open(), Error);
+
+    // Without FileMustExist a missing file is an empty table created by the first post.
+    TSdfDataSet n;
+    n.SetFileName((m_dir / "new.csv").string());
+    n.SetFileMustExist(false);
+    n.SetSchema({"ID=5", "NAME=20"});
+    n.Open();
+    EXPECT_TRUE(n.IsEmpty());
+    n.Append();
+    n.FieldAt(0).SetAsString("1");
+    n.Post();
+    EXPECT_EQ(ReadWholeFile((m_dir / "new.csv").string()), "ID,NAME\r\n1,\r\n");
+
+    // An empty file with nothing to name the fields.
+    TSdfDataSet e;
+    e.SetFileName(Write("empty.csv", ""));
+    try {
+        e.Open();
+        FAIL();
+    } catch (const Error &err) {
+        EXPECT_EQ(err.code(), kErrBadFile);
+        EXPECT_NE(std::string(err.what()).find("empty.csv"), std::string::npos);
+    }
+    EXPECT_THROW(n.SetDelimiter(';'), Error); // not while open
+}
