@@ -12,10 +12,7 @@ void SetExitCode(int code);
 int ExitCode();
 
 void RegisterHolderCommands(CLI::App &app);
-<<<<<<< HEAD
 void RegisterPascalCommand(CLI::App &app);
-=======
 void RegisterTableCommands(CLI::App &app);
->>>>>>> engine
 
 } // namespace vellum::cli

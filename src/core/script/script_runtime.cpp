@@ -3,6 +3,7 @@
 
 #include "core/script/script_library.h"
 #include "core/script/script_nodes.h"
+#include "engine/error.h"
 
 namespace vellum::core::script {
 
@@ -125,6 +126,14 @@ Value CallExpr::Eval(Runtime &rt)
     return p.isFunction ? std::move(slots[0]) : Value();
 }
 
+// Errors of the data engine become database (or conversion) exceptions of the script.
+static std::string ExceptionClassOf(const std::exception &e)
+{
+    if (auto *err = dynamic_cast<const engine::Error *>(&e))
+        return err->code() == engine::kErrConversion ? "EConvertError" : "EDatabaseError";
+    return "Exception";
+}
+
 static Object *SelfObject(Runtime &rt, const Node &node, const Value &v, const std::string &member)
 {
     const Value &o = v.Deref();
@@ -174,7 +183,7 @@ Value NativeCallExpr::Eval(Runtime &rt)
     } catch (const ScriptHalt &) {
         throw;
     } catch (const std::exception &e) {
-        throw rt.Error(*this, e.what());
+        throw rt.Error(*this, e.what(), ExceptionClassOf(e));
     }
 }
 
@@ -195,7 +204,7 @@ Flow PropAssignStmt::Exec(Runtime &rt)
     } catch (const ScriptHalt &) {
         throw;
     } catch (const std::exception &e) {
-        throw rt.Error(*this, e.what());
+        throw rt.Error(*this, e.what(), ExceptionClassOf(e));
     }
     return Flow::Normal;
 }
