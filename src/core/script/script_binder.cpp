@@ -321,8 +321,11 @@ const TypeInfo *Binder::ResolveType(const Ast &ast)
             }
             if (t->high < t->low)
                 Fail(ix.pos, "Upper bound below lower bound");
-            if (t->high - t->low >= 10000000)
-                Fail(ix.pos, "Static array too large");
+            std::int64_t inner = 1;
+            for (const TypeInfo *e = element; e->kind == TypeKind::StaticArray; e = e->element)
+                inner *= e->high - e->low + 1;
+            if (t->high - t->low >= 1000000 || (t->high - t->low + 1) * inner > 1000000)
+                Fail(ix.pos, "Static array too large (at most 1,000,000 elements)");
             element = t;
         }
         return element;
@@ -1339,8 +1342,9 @@ ExprPtr Binder::Typecast(SourcePos pos, const TypeInfo *type, const std::vector<
         c->info = TypeName(type);
         return c;
     }
-    if (type->kind == TypeKind::Class && src->kind == TypeKind::Class) {
-        e->type = type; // an unchecked cast, as the language has it
+    if (type->kind == TypeKind::Class && src->kind == TypeKind::Class &&
+        src->cls->InheritsFrom(type->cls)) {
+        e->type = type; // a cast to a base class; other casts could reach foreign objects
         return e;
     }
     Fail(pos, "Invalid typecast from '" + TypeName(src) + "' to '" + TypeName(type) + "'");
@@ -1664,7 +1668,7 @@ ExprPtr Binder::CallSpecial(SourcePos pos, const std::string &name,
                           for (std::int64_t i = 0; i < n; ++i)
                               data->items.push_back(
                                   old && i < static_cast<std::int64_t>(old->items.size())
-                                      ? old->items[static_cast<std::size_t>(i)]
+                                      ? CopyValue(old->items[static_cast<std::size_t>(i)])
                                       : DefaultValue(element));
                           arr.kind = ValueKind::Array;
                           arr.p = std::move(data);

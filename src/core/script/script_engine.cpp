@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <new>
+#include <sys/resource.h>
 
 namespace vellum::core::script {
 
@@ -48,6 +49,17 @@ std::string DescribeType(const TypeInfo *t)
     default:
         return TypeName(t);
     }
+}
+
+// Half of the thread's stack (at most 8 MiB counted), for the script's nested calls.
+std::size_t NativeStackBudget()
+{
+    std::size_t size = 8u << 20;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        limit.rlim_cur < size)
+        size = static_cast<std::size_t>(limit.rlim_cur);
+    return size / 2;
 }
 
 } // namespace
@@ -115,6 +127,9 @@ RunResult ScriptEngine::Execute(bool stepMode)
     hooks.linePosition = m_line;
     Runtime rt(*m_program, hooks);
     rt.maxDepth = m_maxDepth;
+    const char stackProbe = 0;
+    rt.stackBase = &stackProbe;
+    rt.stackLimit = NativeStackBudget();
     const ScriptLibrary &lib = ScriptLibrary::Instance();
     rt.globals[static_cast<std::size_t>(m_program->selfSlot)] =
         MakeNamedObject(lib.formClass, m_formCaption);
@@ -151,6 +166,8 @@ RunResult ScriptEngine::Execute(bool stepMode)
         return fail("Out of memory", "EOutOfMemory", rt.lastPos, 0, 0);
     } catch (const RuntimeFailure &e) {
         return fail(e.what(), e.ClassName(), rt.lastPos, 0, 0);
+    } catch (const std::exception &e) {
+        return fail(e.what(), "Exception", rt.lastPos, 0, 0);
     }
     return RunResult::Success;
 }

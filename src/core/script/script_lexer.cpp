@@ -10,6 +10,7 @@ namespace vellum::core::script {
 namespace {
 
 constexpr int kMaxIncludeDepth = 16;
+constexpr int kMaxIncludes = 256;
 
 bool IsIdentStart(char c)
 {
@@ -110,6 +111,8 @@ void ScriptLexer::Scan(const std::string &text, int file, int depth, std::vector
                         throw CompileError("Missing file name in include directive", start);
                     if (depth >= kMaxIncludeDepth)
                         throw CompileError("Includes nested too deeply: " + fileName, start);
+                    if (++m_includeCount > kMaxIncludes)
+                        throw CompileError("Too many included files", start);
                     if (!m_include)
                         throw CompileError("Cannot include file: " + fileName, start);
                     std::string included;

@@ -54,6 +54,7 @@ private:
 
     std::vector<std::string> &m_files;
     IncludeHandler m_include;
+    int m_includeCount = 0;
 };
 
 } // namespace vellum::core::script

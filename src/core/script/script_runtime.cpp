@@ -85,9 +85,10 @@ ScriptException Runtime::Error(const Node &node, const std::string &message,
 Value CallExpr::Eval(Runtime &rt)
 {
     const ProcInfo &p = *target;
-    if (rt.depth >= rt.maxDepth)
-        rt.Fail(*this,
-                "Stack overflow (more than " + std::to_string(rt.maxDepth) + " nested calls)",
+    const char probe = 0;
+    if (rt.depth >= rt.maxDepth ||
+        (rt.stackBase && static_cast<std::size_t>(rt.stackBase - &probe) > rt.stackLimit))
+        rt.Fail(*this, "Stack overflow (" + std::to_string(rt.depth) + " nested calls)",
                 "EStackOverflow");
     std::vector<Value> slots(p.slotTypes.size());
     for (std::size_t i = 0; i < p.params.size(); ++i) {

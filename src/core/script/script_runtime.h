@@ -40,6 +40,10 @@ public:
     Frame *frame = nullptr;
     int depth = 0;
     int maxDepth = 1000;
+    // The native stack the run may use below the frame of Execute: deep recursion and deeply
+    // nested code together end in a script error before the thread's stack runs out.
+    const char *stackBase = nullptr;
+    std::size_t stackLimit = 0;
     std::mt19937_64 random{5489u};
 
     // Set while anything must look at each statement: a stop request, breakpoints, stepping.

@@ -12,6 +12,9 @@
 
 namespace vellum::core::script {
 
+RecordData::~RecordData() = default;
+ArrayData::~ArrayData() = default;
+
 int TypeInfo::FieldIndex(const std::string &upperName) const
 {
     for (std::size_t i = 0; i < names.size(); ++i)

@@ -76,12 +76,14 @@ struct Value;
 
 // A record: its fields in declaration order.
 struct RecordData : Compound {
+    ~RecordData() override; // defined where Value is complete
     std::vector<Value> fields;
 };
 // A static or dynamic array. Static arrays keep their low bound here.
 struct ArrayData : Compound {
     std::int64_t low = 0;
     bool isStatic = false; // value semantics: copied on assignment
+    ~ArrayData() override;
     std::vector<Value> items;
 };
 struct SetData : Compound {

@@ -135,6 +135,29 @@ TEST(ScriptErrors, DeepRecursionIsAnErrorNotACrash)
     EXPECT_EQ(out.rfind("Runtime Error: Stack overflow", 0), 0u) << out;
 }
 
+TEST(ScriptErrors, DeeplyNestedCodeInRecursionStopsBeforeTheStackRunsOut)
+{
+    std::string program = "function F(n: Integer): Integer;\nbegin\n";
+    for (int i = 0; i < 150; ++i)
+        program += "if n >= 0 then begin\n";
+    program += "Result := F(n + 1) + ((((((((1))))))));\n";
+    for (int i = 0; i < 150; ++i)
+        program += "end;\n";
+    program += "end;\nbegin F(0); end.";
+    const std::string out = RunScript(program);
+    EXPECT_EQ(out.rfind("Runtime Error: Stack overflow", 0), 0u) << out;
+}
+
+TEST(ScriptErrors, ClassCastsOnlyGoToBaseClasses)
+{
+    EXPECT_EQ(
+        RunScript("var L: TStringList;\nbegin\n  L := TStringList(SourceDB);\nend."),
+        "compile error: [Error] Unnamed(3:8): Invalid typecast from 'TDataSet' to 'TStringList'\n");
+    EXPECT_EQ(RunScript("var L: TStringList;\nbegin\n  L := TStringList.Create;\n  "
+                        "ShowMessage(TObject(L).ClassName);\nend."),
+              "TStringList\n");
+}
+
 TEST(ScriptErrors, ParserRejectsDeepNestingWithAMessage)
 {
     std::string deep = "begin ShowMessage(IntToStr(";
