@@ -18,6 +18,7 @@ int ExitCode();
 
 void RegisterHolderCommands(CLI::App &app);
 void RegisterFormulaCommands(CLI::App &app);
+void RegisterPascalCommand(CLI::App &app);
 void RegisterTableCommands(CLI::App &app);
 // Adds the dBASE/FoxPro maintenance commands to the "table" group.
 void RegisterDbfTableCommands(CLI::App &tableGroup);

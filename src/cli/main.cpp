@@ -30,6 +30,7 @@ int main(int argc, char **argv)
 
     cli::RegisterHolderCommands(app);
     cli::RegisterFormulaCommands(app);
+    cli::RegisterPascalCommand(app);
     cli::RegisterTableCommands(app);
     cli::RegisterDbfTableCommands(*app.get_subcommand("table"));
     cli::RegisterAliasCommands(app);

@@ -1,0 +1,110 @@
+// vellum-cli pascal: compiles and runs a Pascal-like script, printing what the script editor
+// lists (compiler messages, ShowMessage texts, the run result or run-time error).
+#include "cli/commands.h"
+
+#include "core/script/engine_script_dataset.h"
+#include "core/script/script_engine.h"
+#include "engine/file_io.h"
+#include "engine/sdf_data_set.h"
+
+#include <iostream>
+#include <memory>
+
+namespace vellum::cli {
+
+namespace {
+
+struct PascalOptions {
+    std::string file;
+    std::string source, target;
+    std::string separator = ",";
+    bool disasm = false;
+};
+
+// A delimited text table with its field names on the first line; a missing target file is
+// created with the first write.
+std::unique_ptr<engine::TSdfDataSet> OpenTextTable(const std::string &path,
+                                                   const std::string &separator, bool mustExist)
+{
+    auto t = std::make_unique<engine::TSdfDataSet>();
+    t->SetFileName(path);
+    t->SetDelimiter(engine::SdfSeparatorFromText(separator));
+    t->SetFirstLineAsSchema(true);
+    t->SetFileMustExist(mustExist);
+    t->Open();
+    return t;
+}
+
+std::string FolderOf(const std::string &path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+} // namespace
+
+void RegisterPascalCommand(CLI::App &app)
+{
+    auto opts = std::make_shared<PascalOptions>();
+    CLI::App *cmd = app.add_subcommand("pascal", "Compile and run a Pascal-like script");
+    cmd->add_option("FILE", opts->file, "Script file")->required()->check(CLI::ExistingFile);
+    cmd->add_option("--source", opts->source, "Delimited text table (names on line 1) as SourceDB");
+    cmd->add_option("--target", opts->target, "Delimited text table (names on line 1) as TargetDB");
+    cmd->add_option("--separator", opts->separator, "Separator of the tables (default \",\")");
+    cmd->add_flag("--disasm", opts->disasm, "Print the listing of the compiled code");
+    cmd->callback([opts] {
+        using namespace core::script;
+        const std::string text = engine::ReadWholeFile(opts->file);
+        ScriptEngine engine;
+        const std::size_t slash = opts->file.find_last_of('/');
+        engine.SetMainFileName(slash == std::string::npos ? opts->file
+                                                          : opts->file.substr(slash + 1));
+        const std::string folder = FolderOf(opts->file);
+        // Included files are read from the script's folder.
+        engine.SetIncludeHandler([folder](const std::string &name) {
+            return engine::ReadWholeFile(!name.empty() && name[0] == '/' ? name : folder + name);
+        });
+        engine.SetShowMessage([](const std::string &msg) { std::cout << msg << '\n'; });
+        std::unique_ptr<engine::TSdfDataSet> source, target;
+        std::unique_ptr<EngineScriptDataset> sourceDB, targetDB;
+        if (!opts->source.empty()) {
+            source = OpenTextTable(opts->source, opts->separator, true);
+            sourceDB = std::make_unique<EngineScriptDataset>(*source);
+            engine.SetSourceDB(sourceDB.get());
+        }
+        if (!opts->target.empty()) {
+            target = OpenTextTable(opts->target, opts->separator, false);
+            targetDB = std::make_unique<EngineScriptDataset>(*target);
+            engine.SetTargetDB(targetDB.get());
+        }
+        const bool ok = engine.Compile(text);
+        for (const CompileMessage &m : engine.Messages())
+            std::cout << ScriptEngine::FormatMessage(m) << '\n';
+        if (!ok) {
+            SetExitCode(kExitError);
+            return;
+        }
+        std::cout << "Succesfully compiled\n";
+        if (opts->disasm) {
+            std::cout << engine.Disassemble();
+            return;
+        }
+        const RunResult result = engine.Execute();
+        if (target && target->Active())
+            target->Close(); // writes the changes
+        switch (result) {
+        case RunResult::Success:
+            std::cout << "Succesfully Execute\n";
+            break;
+        case RunResult::Error:
+            std::cout << engine.RuntimeErrorLine() << '\n';
+            SetExitCode(kExitError);
+            break;
+        case RunResult::Reset:
+            SetExitCode(kExitError);
+            break;
+        }
+    });
+}
+
+} // namespace vellum::cli
