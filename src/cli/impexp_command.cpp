@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "core/impexp/char_change_tables.h"
 #include "core/impexp/imp_exp_run.h"
+#include "core/impexp/pascal_row_runner.h"
 #include "core/program_dir.h"
 #include "core/string_helpers.h"
 #include "engine/file_io.h"
@@ -157,6 +158,11 @@ int RunImportExportProject(core::TStringHolder &holder, const std::string &proje
 
     core::TImpExpRun run(project, source.dataset, dest.dataset, interaction);
     run.CharTables = &charTables;
+    // Kind 4 rows: the scripts' errors and ShowMessage texts go to stderr, the walk goes on.
+    core::PascalRowRunner pascalRows;
+    pascalRows.OnError = [](const std::string &line) { std::cerr << line << '\n'; };
+    pascalRows.OnShowMessage = [](const std::string &text) { std::cerr << text << '\n'; };
+    run.ScriptRunner = &pascalRows;
     const bool showProgress = isatty(STDERR_FILENO) != 0;
     int lastPercent = -1;
     run.OnProgress = [&](int percent) {

@@ -1,6 +1,7 @@
 // The conversion run on dBASE tables: validation, values by kind and letters, macro rows,
 // plug-in rows, character change, record intervals, stopping and the log.
 #include "core/impexp/imp_exp_run.h"
+#include "core/impexp/pascal_row_runner.h"
 #include "core/program_dir.h"
 #include "core/scripted_interaction.h"
 #include "engine/dbf/dbf_dataset.h"
@@ -73,6 +74,7 @@ protected:
         }
         core::TImpExpRun run(m_project, m_src.get(), m_dst.get(), m_interaction);
         run.CharTables = &m_charTables;
+        run.ScriptRunner = m_scriptRunner;
         run.Now = [] { return std::string("NOW"); };
         run.OnProgress = [&](int percent) {
             m_percents.push_back(percent);
@@ -108,6 +110,7 @@ protected:
     core::ScriptedInteraction m_interaction;
     std::vector<int> m_percents;
     int m_stopAt = -1;
+    core::ScriptRowRunner *m_scriptRunner = nullptr;
     bool m_autoYes = true; // every run's confirmation is answered Yes
     bool m_ran = false;
     std::vector<core::LogLine> m_log;
@@ -296,3 +299,35 @@ TEST_F(ImpExpRunTest, AppendUpdateByKeyFromRows)
 }
 
 } // namespace
+
+TEST_F(ImpExpRunTest, PascalRowsWriteTargetFieldsAndReportErrorsWithoutStopping)
+{
+    core::PascalRowRunner pascal;
+    std::vector<std::string> errors, shown;
+    pascal.OnError = [&](const std::string &line) { errors.push_back(line); };
+    pascal.OnShowMessage = [&](const std::string &text) { shown.push_back(text); };
+    m_scriptRunner = &pascal;
+    m_project.Rows = {
+        {"0", "NAME", "TEXT", "", "t", "t", ""},
+        {"4",
+         "begin\r\n  TargetDB.FieldByName('EXTRA').AsString :=\r\n"
+         "    UpperCase(Copy(SourceDB.FieldByName('NAME').AsString, 1, 3)) +\r\n"
+         "    IntToStr(SourceDB.FieldByName('QTY').AsInteger);\r\n"
+         "  if SourceDB.FieldByName('QTY').AsInteger = 10 then ShowMessage('last');\r\nend.",
+         "EXTRA", "", "t", "t", ""}};
+    const std::vector<std::string> extra = Run("EXTRA");
+    ASSERT_EQ(extra.size(), 10u);
+    EXPECT_EQ(extra[0], "BAN1");
+    EXPECT_EQ(extra[9], "APP10");
+    EXPECT_EQ(shown, std::vector<std::string>{"last"});
+    EXPECT_TRUE(errors.empty());
+
+    // A run-time error is listed for each record and the walk copies every record anyway.
+    m_dst->Close();
+    engine::DbfTable::Create((m_dir / "dst.dbf").string(), engine::DbfFlavor::DBase3,
+                             {{"TEXT", 'C', 20}, {"EXTRA", 'C', 10}}, 1250);
+    m_dst = Open((m_dir / "dst.dbf").string());
+    m_project.Rows[1].source = "begin TargetDB.FieldByName('NOSUCH').AsString := 'x'; end.";
+    EXPECT_EQ(Run("TEXT").size(), 10u);
+    EXPECT_EQ(errors.size(), 10u);
+}
