@@ -2,6 +2,7 @@
 # vellum-cli compare and run: result file contents, default place, exit codes and messages.
 set -u
 cli=$1
+examples=$(cd "$(dirname "$0")/../../examples" && pwd)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -64,4 +65,14 @@ grep -q "type 2" "$dir/err" || fail "other type message: $(cat "$dir/err")"
 grep -q "none.csv" "$dir/err" || fail "missing file message: $(cat "$dir/err")"
 "$cli" compare "$dir/src.csv" "$dir/dst.csv" >/dev/null 2>&1; rc=$?
 [ $rc = 2 ] || fail "no key exit $rc"
+
+# dBASE tables: a copy is equal; after emptying the copy every record is missing from it.
+cp "$examples/customer.dbf" "$dir/a.dbf"
+cp "$examples/customer.dbf" "$dir/b.dbf"
+"$cli" compare "$dir/a.dbf" "$dir/b.dbf" --key 'ID;ID' --field 'NAME;NAME' \
+  --out "$dir/dbf.csv" >/dev/null 2>&1 || fail "equal dBASE tables exit $?"
+"$cli" table zap "$dir/b.dbf" --yes >/dev/null || fail "zap"
+"$cli" compare "$dir/a.dbf" "$dir/b.dbf" --key 'ID;ID' --out "$dir/dbf.csv" >/dev/null 2>&1; rc=$?
+[ $rc = 3 ] || fail "emptied dBASE copy exit $rc"
+[ "$(grep -c '^2	' "$dir/dbf.csv")" = 6 ] || fail "missing records: $(cat "$dir/dbf.csv")"
 echo "ok"

@@ -1,6 +1,9 @@
 // Table files by extension, and the data source sections of text files and table files.
 #include "core/compare/table_opener.h"
 
+#include "engine/dbf/dbf_dataset.h"
+#include "engine/paradox/paradox_dataset.h"
+
 #include "core/error.h"
 #include "core/string_helpers.h"
 #include "engine/sdf_data_set.h"
@@ -41,9 +44,24 @@ std::unique_ptr<engine::Dataset> OpenTableFile(const std::string &path, char sep
             separator = ext == ".TAB" || ext == ".TSV" ? '\t' : ',';
         return OpenText(path, separator, {});
     }
+    if (ext == ".DBF" || ext == ".DB") {
+        std::unique_ptr<engine::RecordDataset> table;
+        if (ext == ".DBF") {
+            auto dbf = std::make_unique<engine::DbfDataset>();
+            dbf->SetFileName(path);
+            table = std::move(dbf);
+        } else {
+            auto paradox = std::make_unique<engine::ParadoxDataset>();
+            paradox->SetFileName(path);
+            table = std::move(paradox);
+        }
+        table->SetReadOnly(true);
+        table->Open();
+        return table;
+    }
     throw Error("\"" + path +
                 "\": this kind of table file cannot be compared (known: .csv, .txt, "
-                ".tab, .tsv)");
+                ".tab, .tsv, .dbf, .db)");
 }
 
 std::unique_ptr<engine::Dataset> OpenDataSource(const TStringHolder &holder,
