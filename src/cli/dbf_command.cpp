@@ -73,18 +73,18 @@ engine::DbfFieldSpec ParseFieldSpec(const std::string &text)
     }
     if (parts.size() < 2 || parts.size() > 4 || parts[1].size() != 1)
         throw engine::Error("Field \"" + text + "\": write NAME:TYPE[:LENGTH[:DECIMALS]]");
-    engine::DbfFieldSpec spec;
-    spec.name = parts[0];
-    spec.type = parts[1][0];
+    engine::DbfFieldSpec fieldDef;
+    fieldDef.name = parts[0];
+    fieldDef.type = parts[1][0];
     try {
         if (parts.size() > 2)
-            spec.length = std::stoi(parts[2]);
+            fieldDef.length = std::stoi(parts[2]);
         if (parts.size() > 3)
-            spec.decimals = std::stoi(parts[3]);
+            fieldDef.decimals = std::stoi(parts[3]);
     } catch (const std::exception &) {
         throw engine::Error("Field \"" + text + "\": the length and decimals are numbers");
     }
-    return spec;
+    return fieldDef;
 }
 
 void Info(const DbfOptions &o)

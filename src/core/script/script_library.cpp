@@ -141,11 +141,11 @@ const TypeInfo *LibraryBuilder::ResultType(const std::string &letter) const
     }
 }
 
-std::vector<ParamSpec> LibraryBuilder::Params(const std::string &spec, int &minArgs) const
+std::vector<ParamSpec> LibraryBuilder::Params(const std::string &signature, int &minArgs) const
 {
     std::vector<ParamSpec> out;
     minArgs = -1;
-    for (char c : spec) {
+    for (char c : signature) {
         if (c == '?') {
             minArgs = static_cast<int>(out.size());
             continue;

@@ -17,7 +17,7 @@ struct LibraryBuilder {
     // Parameter letters: s string, i integer, f float, b Boolean, c char, d date-time, v any,
     // a array of const; upper case for var parameters; '?' before the optional ones.
     // Result letters likewise, empty for procedures.
-    std::vector<ParamSpec> Params(const std::string &spec, int &minArgs) const;
+    std::vector<ParamSpec> Params(const std::string &signature, int &minArgs) const;
     const TypeInfo *ResultType(const std::string &letter) const;
     void Routine(const std::string &name, const std::string &params, const std::string &result,
                  NativeFn fn);

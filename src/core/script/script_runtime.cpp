@@ -148,16 +148,16 @@ Value NativeCallExpr::Eval(Runtime &rt)
     std::vector<Value> a;
     a.reserve(args.size());
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const ParamSpec *spec = i < params.size() ? &params[i] : nullptr;
-        if (spec && spec->byRef) {
+        const ParamSpec *param = i < params.size() ? &params[i] : nullptr;
+        if (param && param->byRef) {
             std::shared_ptr<Compound> keep;
             Value *r = args[i]->Ref(rt, &keep);
             if (!r)
                 rt.Fail(*this, "Variable required");
             a.push_back(Value::MakeRef(r, std::move(keep)));
-        } else if (spec && spec->type) {
+        } else if (param && param->type) {
             try {
-                a.push_back(ConvertTo(args[i]->Eval(rt), spec->type));
+                a.push_back(ConvertTo(args[i]->Eval(rt), param->type));
             } catch (const RuntimeFailure &f) {
                 throw rt.FromFailure(*args[i], f);
             }
