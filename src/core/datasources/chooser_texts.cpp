@@ -1,17 +1,15 @@
 // The chooser's list texts from the UI text tables.
 #include "core/datasources/chooser_texts.h"
 
+#include "core/settings/ui_text_tables.h"
 #include "core/string_helpers.h"
 
 namespace vellum::core {
 
 namespace {
 
-void ReadList(const TStringHolder &uiTexts, const char *section, int cell,
-              std::vector<std::string> &target)
+void ReadList(const std::vector<std::string> &lines, int cell, std::vector<std::string> &target)
 {
-    std::vector<std::string> lines;
-    uiTexts.ReadSection(section, lines);
     if (lines.empty())
         return;
     target.clear();
@@ -24,11 +22,11 @@ void ReadList(const TStringHolder &uiTexts, const char *section, int cell,
 ChooserTexts ChooserTexts::FromUiTexts(const TStringHolder &uiTexts)
 {
     ChooserTexts t;
-    ReadList(uiTexts, "DBCHOOSE_PANELITEMS", 2, t.pages);
-    ReadList(uiTexts, "DBCHOOSE_BDETBLTYPE", 0, t.tableTypes);
-    ReadList(uiTexts, "DBCHOOSE_BDEUPDMODE", 0, t.updateModes);
-    ReadList(uiTexts, "BOOL_VALUE", 0, t.boolValues);
-    ReadList(uiTexts, "DBCHOOSE_BDEFILTEROPT", 0, t.filterOptions);
+    ReadList(ReadUiTextTable(uiTexts, DBCHOOSE_PANELITEMS), 2, t.pages);
+    ReadList(ReadUiTextTable(uiTexts, DBCHOOSE_BDETBLTYPE), 0, t.tableTypes);
+    ReadList(ReadUiTextTable(uiTexts, DBCHOOSE_BDEUPDMODE), 0, t.updateModes);
+    ReadList(ReadUiTextTable(uiTexts, BOOL_VALUE), 0, t.boolValues);
+    ReadList(ReadUiTextTable(uiTexts, DBCHOOSE_BDEFILTEROPT), 0, t.filterOptions);
     return t;
 }
 

@@ -1,6 +1,8 @@
 // Key field lists, refresh, read-only switching and field type names.
 #include "core/datasources/dataset_helpers.h"
 
+#include "core/settings/ui_text_tables.h"
+
 #include "engine/sql_text.h"
 #include "engine/unicode.h"
 
@@ -86,8 +88,7 @@ std::string FieldTypeName(const TStringHolder &uiTexts, int type)
 {
     if (type < 0 || type > 35)
         return {};
-    std::vector<std::string> lines;
-    uiTexts.ReadSection("FIELDDTYPE", lines);
+    const std::vector<std::string> lines = ReadUiTextTable(uiTexts, FIELDDTYPE);
     return static_cast<std::size_t>(type) < lines.size() ? lines[type] : std::string();
 }
 
