@@ -109,6 +109,20 @@ std::vector<SectionRead> ScanSectionReads(const std::string &text)
     return reads;
 }
 
+// String literals named like a UI text section (ending with the kind of control that the
+// section fills), wherever they stand: code that reads such a section some other way than
+// through ReadUiTextTable is held to the list as well.
+std::vector<std::string> ScanSectionLikeLiterals(const std::string &text)
+{
+    static const std::regex literal(
+        R"re("([A-Z][A-Za-z0-9]*(?:_[A-Za-z0-9]+)*_(?:STRGR[A-Z0-9]*|TABSET|PANELITEMS|COMBO[A-Z0-9]*))")re");
+    std::vector<std::string> names;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), literal);
+         it != std::sregex_iterator(); ++it)
+        names.push_back((*it)[1].str());
+    return names;
+}
+
 TEST(UiTextTables, ListNamesEverySectionOnce)
 {
     std::set<std::string_view> names;
@@ -210,6 +224,8 @@ TEST(UiTextTables, ScanFindsLiteralsConstantsAndUnresolvedArguments)
         auto d = ReadUiTextTable(holder, "NEW_TABSET");
     )";
     const std::vector<SectionRead> reads = ScanSectionReads(text);
+    EXPECT_EQ(ScanSectionLikeLiterals(text + R"(h.ReadSection("DBX_STRGRID", l); "StrGrSdb")"),
+              (std::vector<std::string>{"DBLIST_TABSET", "NEW_TABSET", "DBX_STRGRID"}));
     ASSERT_EQ(reads.size(), 4u);
     EXPECT_EQ(reads[0].name, "DBLIST_TABSET");
     EXPECT_EQ(reads[1].name, "SQLMANAGER_TABSET");
@@ -229,8 +245,8 @@ TEST(UiTextTables, EverySectionReadBySourceCodeIsListed)
             continue;
         if (path.parent_path() / path.stem() == registry)
             continue;
-        for (const SectionRead &read :
-             ScanSectionReads(vellum::engine::ReadWholeFile(path.string()))) {
+        const std::string text = vellum::engine::ReadWholeFile(path.string());
+        for (const SectionRead &read : ScanSectionReads(text)) {
             ++reads;
             EXPECT_TRUE(read.resolved)
                 << path << ": pass a section name literal or constant, not " << read.name;
@@ -239,6 +255,8 @@ TEST(UiTextTables, EverySectionReadBySourceCodeIsListed)
                     << path << " reads the unlisted section " << read.name;
             }
         }
+        for (const std::string &name : ScanSectionLikeLiterals(text))
+            EXPECT_NE(FindUiTextTable(name), nullptr) << path << " names the unlisted " << name;
     }
     EXPECT_GT(reads, 0) << "the scan found no reads at all";
 }
