@@ -397,6 +397,26 @@ private slots:
         }
     }
 
+    // The property editor and the component texts reach the settings by property name.
+    void settingsAreQtPropertiesWithNamedValues()
+    {
+        TAdvancedPanel panel;
+        const TPanelBevel bevel{psTop | psAlign, TPanelBevelStyle::bvGroove, 3, 1, 2};
+        QVERIFY(panel.setProperty("BevelOuter", QVariant::fromValue(bevel)));
+        QCOMPARE(panel.BevelOuter(), bevel);
+        QCOMPARE(panel.property("BevelOuter").value<TPanelBevel>().Depth, 3);
+        QVERIFY(panel.setProperty("Align", QVariant::fromValue(PanelAlign::Bottom)));
+        QCOMPARE(panel.contentsMargins(), QMargins(0, 9, 0, 9)); // groove 2 x 3 + spaces 1 + 2
+        QCOMPARE(QByteArray(QMetaEnum::fromType<TPanelSides>().valueToKeys(int(bevel.Sides))),
+                 QByteArray("psTop|psAlign"));
+        QCOMPARE(QByteArray(QMetaEnum::fromType<TPanelWallpaperStyle>().valueToKey(
+                     int(TPanelWallpaperStyle::wpTile))),
+                 QByteArray("wpTile"));
+        const QMetaObject &gadget = TPanelWallpaper::staticMetaObject;
+        QVERIFY(gadget.indexOfProperty("Bitmap_e") >= 0);
+        QVERIFY(gadget.indexOfProperty("GradientToColor") >= 0);
+    }
+
     void onPaintDrawsAfterThePanel()
     {
         Panel panel(QSize(20, 20));
