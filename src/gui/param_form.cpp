@@ -160,6 +160,7 @@ void TFInh_ParamF::SetPagesEnabled(bool enabled)
 
 void TFInh_ParamF::showEvent(QShowEvent *event)
 {
+    ApplyLookOnce();
     TFInh_SaveForm::showEvent(event);
     if (event->spontaneous())
         return;
