@@ -87,7 +87,8 @@ QListWidget *IconList(const char *name, int size)
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setFlow(QListView::LeftToRight);
     list->setWrapping(true);
-    list->setSpacing(2);
+    list->setResizeMode(QListView::Adjust);
+    list->setGridSize(QSize(size + 8, size + 8));
     return list;
 }
 

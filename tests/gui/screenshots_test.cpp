@@ -110,6 +110,9 @@ private slots:
             folder.CopyResources();
             folder.SetOption("OPT_Lang", std::to_string(shot.language));
             folder.SetOption("OPT_Shema", std::to_string(shot.scheme));
+            folder.SetOption("OPT_Dir_Input", "<VELLUM>/");
+            folder.SetOption("OPT_Dir_Output", "<VELLUM>/");
+            folder.SetOption("OPT_Felhnev", "Kiss Anna");
             folder.settings.LoadLanguage(-1);
             InstallWindowTexts(folder.settings);
             core::ScriptedInteraction ui;
