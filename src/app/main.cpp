@@ -4,10 +4,10 @@
 #include "core/system_ini_settings.h"
 #include "gui/app_icon.h"
 #include "gui/application.h"
-#include "gui/comp_prop_loader.h"
 #include "gui/dialog_interaction.h"
 #include "gui/intro_form.h"
 #include "gui/main_form.h"
+#include "gui/options_form.h"
 #include "gui/request_channel.h"
 #include "gui/save_form.h"
 
@@ -103,17 +103,14 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // Window texts come from the language's component text file: section Inherited, then the
-    // window's class.
-    gui::TFInh_SaveForm::SetComponentTextLoader(
-        [&settings](QWidget &form, const QString &className) {
-            gui::TCompPropLoader loader = gui::TCompPropLoader::ForWindows(
-                QString::fromStdString(settings.Language().componentFile));
-            for (const QString &section : {QStringLiteral("Inherited"), className}) {
-                loader.IniFileSection = section;
-                loader.LoadTexts(form);
-            }
-        });
+    gui::InstallWindowTexts(settings);
+
+    // The preferences dialog owns the settings at run time: it loads them, applies the look to
+    // every window and loads the language's texts into every window, once before showing.
+    gui::TFPar_Options options(settings, interaction);
+    mainForm.SetPreferencesDialog([&options] { options.Exec(); });
+    gui::TFInh_SaveForm::SetLookApplier([&options](QWidget &window) { options.ApplyTo(window); });
+    options.Prepare();
 
     gui::TFAlt_Intro splash;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -1,9 +1,10 @@
 // Component texts over Qt's properties: captions are text, title or windowTitle; hints are the
 // tool tip and (after "|") the status tip; help numbers, tags and image numbers are dynamic
-// properties.
+// properties; an image number also sets the icon from the shared icon set.
 #include "gui/comp_prop_loader.h"
 
 #include "core/string_holder.h"
+#include "gui/icon_sets.h"
 #include "gui/save_form.h"
 
 #include <QKeySequence>
@@ -165,8 +166,13 @@ void TCompPropLoader::ApplyField(QObject &object, TPropType kind, const QString 
             object.setProperty("tag", number);
         break;
     case TPropType::prtImageIndex:
-        if (isNumber)
+        if (isNumber) {
             object.setProperty("imageIndex", number);
+            // Commands and buttons take their image from the shared icon set.
+            if (const QIcon icon = SharedIcon(number);
+                !icon.isNull() && HasProperty(object, "icon"))
+                object.setProperty("icon", icon);
+        }
         break;
     }
 }

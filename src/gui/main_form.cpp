@@ -411,6 +411,7 @@ void TFAlt_MainForm::ShowProject(TFInh_MDIChildForm *window)
     sub->resize(sub->size().expandedTo(QSize(560, 380)));
     connect(sub, &QObject::destroyed, this, [this] { UpdateCommands(); });
     sub->show();
+    window->ApplyLookOnce();
     m_mdiArea->setActiveSubWindow(sub);
     UpdateCommands();
     emit ProjectShown(window);

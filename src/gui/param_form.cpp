@@ -109,7 +109,8 @@ void TFInh_ParamF::RebuildPageList()
         list->setMovement(QListView::Static);
         list->setFlow(QListView::TopToBottom);
         list->setWrapping(false);
-        list->setGridSize(QSize(120, 64));
+        list->setGridSize(QSize(136, 72));
+        list->setWordWrap(true);
         for (const core::PageItem &item : group.items) {
             QIcon icon = fallback;
             if (!images.empty() && item.image >= 0 && item.image < static_cast<int>(images.size()))
@@ -137,8 +138,10 @@ void TFInh_ParamF::ChooseItem(const QString &itemText)
         for (int g = 0; g < m_outlook->count(); ++g)
             if (auto *list = qobject_cast<QListWidget *>(m_outlook->widget(g)))
                 for (int i = 0; i < list->count(); ++i)
-                    if (list->item(i)->text() == itemText && m_headerIcon.isNull())
+                    if (list->item(i)->text() == itemText && m_headerIcon.isNull()) {
                         m_headerIcon = list->item(i)->icon();
+                        list->setCurrentRow(i); // also when chosen from code
+                    }
         m_header->update();
     }
 }
@@ -160,6 +163,7 @@ void TFInh_ParamF::SetPagesEnabled(bool enabled)
 
 void TFInh_ParamF::showEvent(QShowEvent *event)
 {
+    ApplyLookOnce();
     TFInh_SaveForm::showEvent(event);
     if (event->spontaneous())
         return;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMainWindow>
 #include <QVariant>
 
 namespace vellum::gui {
@@ -40,6 +41,22 @@ void TFInh_SaveForm::ApplyComponentTexts()
     m_textsApplied = true;
     if (Loader())
         Loader()(*this, FormClassName(this));
+}
+
+void TFInh_SaveForm::LoadTextsOf(QWidget &window)
+{
+    if (auto *form = qobject_cast<TFInh_SaveForm *>(&window))
+        form->ApplyComponentTexts();
+    else if (Loader())
+        Loader()(window, FormClassName(&window));
+}
+
+void TFInh_SaveForm::ReloadAllWindowTexts()
+{
+    const auto widgets = QApplication::allWidgets();
+    for (QWidget *w : widgets)
+        if (qobject_cast<TFInh_SaveForm *>(w) || qobject_cast<QMainWindow *>(w))
+            LoadTextsOf(*w);
 }
 
 void TFInh_SaveForm::SetLookApplier(LookApplier applier)

@@ -23,6 +23,10 @@ public:
 
     // Applies the texts now (done once automatically before the first show).
     void ApplyComponentTexts();
+    // Applies the texts to any window, also one not derived from this class (the main window).
+    static void LoadTextsOf(QWidget &window);
+    // Reloads the texts of every open window: this class's windows and main windows.
+    static void ReloadAllWindowTexts();
 
     // Applies the chosen look and the hint setting to a window; the settings module installs
     // it. Tool and project windows run it once, when first shown or activated.

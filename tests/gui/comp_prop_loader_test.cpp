@@ -1,6 +1,7 @@
 // Component texts: "?" and blank fields keep the designed texts, Inherited comes first, frames'
 // children are found by name, hints wrap, and texts written back read the same.
 #include "gui/comp_prop_loader.h"
+#include "gui/icon_sets.h"
 #include "gui/save_form.h"
 
 #include <QAction>
@@ -85,6 +86,29 @@ private slots:
         QCOMPARE(form.frame->title(), QString("frame"));
         QCOMPARE(form.action->text(), QString("&Save"));
         QCOMPARE(form.action->shortcut(), QKeySequence("Ctrl+Shift+S"));
+    }
+
+    void imageNumbersTakeIconsFromTheSharedSet()
+    {
+        QCOMPARE(LoadIconSets(VELLUM_SOURCE_RESOURCES "/"), 30);
+        const QString file = Write("[TFPar_Sample]\n"
+                                   "BtnOk=?¦¦¦¦¦¦4\n"
+                                   "ActSave=?¦¦¦¦¦¦999\n");
+        TFPar_Sample form;
+        TCompPropLoader loader = TCompPropLoader::ForWindows(file);
+        loader.IniFileSection = "TFPar_Sample";
+        loader.LoadTexts(form);
+        QCOMPARE(form.ok->property("imageIndex").toInt(), 4);
+        QVERIFY(!form.ok->icon().isNull());
+        QCOMPARE(form.ok->icon().pixmap(32).toImage(), SharedIcon(4).pixmap(32).toImage());
+        // A number beyond the set keeps the designed icon.
+        QVERIFY(form.action->icon().isNull());
+        QCOMPARE(form.action->property("imageIndex").toInt(), 999);
+        // The small and disabled forms travel with the icon.
+        QVERIFY(SharedIcon(4).availableSizes().contains(QSize(16, 16)));
+        QVERIFY(!SharedIcon(4).pixmap(32, QIcon::Disabled).isNull());
+        LoadIconSets("/nonexistent/");
+        QVERIFY(SharedIcon(4).isNull());
     }
 
     void missingFileKeepsTexts()

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <memory>
 
 namespace vellum::gui::test {
@@ -35,6 +36,15 @@ public:
         h.LoadFromFile(core::SystemIniSettings::FileName(), false);
         h.WriteString("Options", key, value);
         h.SaveToFile(core::SystemIniSettings::FileName(), false);
+        settings.Load();
+    }
+    // The delivered language, scheme and icon files in the program folder, as a first start
+    // seeds them.
+    void CopyResources()
+    {
+        std::filesystem::copy(VELLUM_SOURCE_RESOURCES, m_dir.path().toStdString(),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::skip_existing);
         settings.Load();
     }
     // A project file of the type (encrypted), with extra lines.

@@ -1,9 +1,11 @@
 // Screenshots for checking the look by eye: the main window with an open project and a tool
-// window, written as PNGs to $VELLUM_SCREENSHOT_DIR. Runs under Xvfb; skipped without it.
+// window, and the preferences dialog in both languages and two schemes, written as PNGs to
+// $VELLUM_SCREENSHOT_DIR. Runs under Xvfb; skipped without it.
 #include "core/scripted_interaction.h"
 #include "gui/lx_status_bar.h"
 #include "gui/main_form.h"
 #include "gui/mdi_child_form.h"
+#include "gui/options_form.h"
 #include "gui/tool_form.h"
 #include "gui_test_env.h"
 
@@ -89,6 +91,39 @@ private slots:
         for (auto *w : main.ProjectWindows())
             w->Modified = false;
         folder.SetOption("OPT_AskOnExit", "1");
+    }
+
+    void preferencesInBothLanguagesAndTwoSchemes()
+    {
+        struct Shot {
+            int language;
+            int scheme;
+            int page;
+            const char *file;
+        };
+        const Shot shots[] = {{0, 0, 0, "preferences_en_light.png"},
+                              {0, 1, 2, "preferences_en_dark.png"},
+                              {1, 0, 1, "preferences_hu_light.png"},
+                              {1, 1, 0, "preferences_hu_dark.png"}};
+        for (const Shot &shot : shots) {
+            test::ProgramFolder folder;
+            folder.CopyResources();
+            folder.SetOption("OPT_Lang", std::to_string(shot.language));
+            folder.SetOption("OPT_Shema", std::to_string(shot.scheme));
+            folder.SetOption("OPT_Dir_Input", "<VELLUM>/");
+            folder.SetOption("OPT_Dir_Output", "<VELLUM>/");
+            folder.SetOption("OPT_Felhnev", "Kiss Anna");
+            folder.settings.LoadLanguage(-1);
+            InstallWindowTexts(folder.settings);
+            core::ScriptedInteraction ui;
+            TFPar_Options dialog(folder.settings, ui);
+            dialog.Prepare();
+            dialog.show();
+            dialog.ChooseItem(QString::fromStdString(dialog.SHPanelItems.GetField(shot.page, 2)));
+            Save(dialog, QString::fromLatin1(shot.file));
+            dialog.hide();
+            TFInh_SaveForm::SetComponentTextLoader(nullptr);
+        }
     }
 };
 
