@@ -1,7 +1,9 @@
 // SQL engine figures: a bulk insert of a million rows into SQLite, opening a million-row
 // query and showing rows 500,000 to 500,050, and a SELECT with WHERE over a million-record
 // table file through local SQL against the same data in a native SQLite table.
+// The table file is a delimited text file (people.csv) and a dBASE table (people.dbf).
 // Rows: $VELLUM_BENCH_ROWS (default 1,000,000).
+#include "engine/dbf/dbf_table.h"
 #include "engine/file_io.h"
 #include "engine/local_sql_connection.h"
 #include "engine/query_dataset.h"
@@ -49,6 +51,24 @@ struct Data {
         }
         bulk->Finish();
         WriteFileAtomically(dir + "/people.csv", csv);
+        DbfTable::Create(dir + "/people.dbf", DbfFlavor::DBase3,
+                         {{"ID", 'N', 8, 0, false, false},
+                          {"NAME", 'C', 20, 0, false, false},
+                          {"CITY", 'C', 10, 0, false, false},
+                          {"AMOUNT", 'N', 6, 0, false, false}},
+                         1252);
+        DbfTable dbf;
+        DbfOpenOptions writable;
+        writable.readOnly = false;
+        dbf.Open(dir + "/people.dbf", writable);
+        dbf.SetAppendBuffering(true);
+        for (std::int64_t i = 0; i < Rows(); ++i)
+            dbf.AppendRecord(
+                {DbfValue::Int(i), DbfValue::Text("Name " + std::to_string(i * 7919 % 100003)),
+                 DbfValue::Text(i % 10 == 3 ? "Paris" : "City" + std::to_string(i % 97)),
+                 DbfValue::Int(i % 1000)});
+        dbf.FlushAppends();
+        dbf.Close();
         folder = std::make_unique<LocalSqlConnection>(
             Alias{"folder", {{"DRIVER", "STANDARD"}, {"PATH", dir}}});
     }
@@ -67,10 +87,10 @@ Data &Shared()
     return data;
 }
 
-std::int64_t CountWhere(SqlConnection &c)
+std::int64_t CountWhere(SqlConnection &c, const std::string &table = "people")
 {
-    auto q = c.NewQuery("SELECT count(*), sum(AMOUNT) FROM people WHERE CITY = 'Paris' AND "
-                        "NAME LIKE 'Name 1%'");
+    auto q = c.NewQuery("SELECT count(*), sum(AMOUNT) FROM \"" + table +
+                        "\" WHERE CITY = 'Paris' AND NAME LIKE 'Name 1%'");
     q->Open();
     return q->FieldAt(0).AsLargeInt();
 }
@@ -131,7 +151,7 @@ void BM_SelectWhereLocalSqlFirstOpen(benchmark::State &state)
     Data &d = Shared();
     for (auto _ : state) {
         d.folder->Disconnect();
-        benchmark::DoNotOptimize(CountWhere(*d.folder));
+        benchmark::DoNotOptimize(CountWhere(*d.folder, "people.csv"));
     }
 }
 BENCHMARK(BM_SelectWhereLocalSqlFirstOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -139,10 +159,20 @@ BENCHMARK(BM_SelectWhereLocalSqlFirstOpen)->Unit(benchmark::kMillisecond)->Itera
 void BM_SelectWhereLocalSql(benchmark::State &state)
 {
     Data &d = Shared();
-    CountWhere(*d.folder); // the table file is open
+    CountWhere(*d.folder, "people.csv"); // the table file is open
     for (auto _ : state)
-        benchmark::DoNotOptimize(CountWhere(*d.folder));
+        benchmark::DoNotOptimize(CountWhere(*d.folder, "people.csv"));
 }
 BENCHMARK(BM_SelectWhereLocalSql)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same statement on the dBASE table: records are read in place from the mapped file.
+void BM_SelectWhereLocalSqlDbf(benchmark::State &state)
+{
+    Data &d = Shared();
+    CountWhere(*d.folder, "people.dbf"); // the table file is open
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CountWhere(*d.folder, "people.dbf"));
+}
+BENCHMARK(BM_SelectWhereLocalSqlDbf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -1,6 +1,7 @@
 // vellum-cli table: the index list, header and maintenance operations of dBASE and FoxPro
 // tables (dump and fields come from the table command itself).
 #include "cli/commands.h"
+#include "cli/table_argument.h"
 
 #include "engine/codepage.h"
 #include "engine/dbf/dbf_dataset.h"
@@ -8,6 +9,7 @@
 #include "engine/error.h"
 #include "engine/field_type.h"
 #include "engine/file_io.h"
+#include "engine/sql_text.h"
 
 #include <iostream>
 #include <memory>
@@ -22,7 +24,25 @@ struct DbfOptions {
     int codePage = engine::kDefaultAnsiCodePage;
     bool yes = false, caseSensitive = false, removeDuplicates = false, flavorGiven = false;
     std::int64_t recNo = 0;
+    TableArgument table; // the PATH argument resolved
 };
+
+// The commands that also serve tables of SQL databases; the others refuse them.
+bool ServesSqlTables(const std::string &command)
+{
+    for (const char *name : {"info", "zap", "reindex", "rename", "delete"})
+        if (command == name)
+            return true;
+    return false;
+}
+
+// The statement on a table of an SQL database (its name quoted).
+void ExecuteOnSqlTable(const DbfOptions &o, const std::string &before,
+                       const std::string &after = {})
+{
+    engine::SqlConnection &c = SqlConnectionOf(o.table);
+    c.Execute(before + c.QuoteTableName(o.table.table) + after);
+}
 
 // Without --yes a question is not answered: the command does nothing and fails.
 bool Confirmed(const DbfOptions &o, const std::string &question)
@@ -89,6 +109,15 @@ engine::DbfFieldSpec ParseFieldSpec(const std::string &text)
 
 void Info(const DbfOptions &o)
 {
+    if (o.table.IsSql()) {
+        std::unique_ptr<engine::Dataset> d = OpenSqlTable(o.table);
+        std::cout << "Type: " << d->DriverName() << " table of the alias " << o.table.alias << '\n'
+                  << "Table: " << o.table.table << '\n'
+                  << "Records: " << d->RecordCount() << '\n'
+                  << "Fields: " << d->FieldCount() << '\n'
+                  << "Indexes: " << d->IndexDefs().size() << '\n';
+        return;
+    }
     engine::DbfDataset ds;
     OpenDataset(ds, o, true);
     const engine::DbfTable &t = ds.Table();
@@ -113,7 +142,14 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
     CLI::App *group = &tableGroup;
     auto table = [&](const char *name, const char *help) {
         CLI::App *cmd = group->add_subcommand(name, help);
-        cmd->add_option("PATH", o->path, "dBASE or FoxPro table file (.dbf)")->required();
+        cmd->add_option("PATH", o->path, "dBASE or FoxPro table file (.dbf), or ALIAS:TABLE")
+            ->required();
+        cmd->parse_complete_callback([o, cmd] {
+            o->table = ResolveTableArgument(o->path);
+            o->path = o->table.path;
+            if (o->table.IsSql() && !ServesSqlTables(cmd->get_name()))
+                RefuseSqlTable(o->table, "table " + cmd->get_name());
+        });
         cmd->add_option("--codepage", o->codePage,
                         "Code page of tables whose language driver byte is 0");
         return cmd;
@@ -136,13 +172,22 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
     CLI::App *zap = table("zap", "Remove every record");
     yes(zap);
     zap->callback([o] {
-        if (!Confirmed(*o, "Delete all records of the table \"" + o->path + "\"?"))
+        if (!Confirmed(*o, "Delete all records of the table \"" + o->table.Text() + "\"?"))
             return;
-        engine::ZapDbfTable(o->path);
+        if (o->table.IsSql())
+            ExecuteOnSqlTable(*o, "DELETE FROM ");
+        else
+            engine::ZapDbfTable(o->path);
         std::cout << "The table is empty!\n";
     });
 
     table("reindex", "Regenerate the orders of the index tags")->callback([o] {
+        if (o->table.IsSql()) {
+            ExecuteOnSqlTable(*o, SqlConnectionOf(o->table).PostgresDialect() ? "REINDEX TABLE "
+                                                                              : "REINDEX ");
+            std::cout << "Regenerate all out-of-date indexes is succesful!\n";
+            return;
+        }
         engine::DbfDataset ds;
         OpenDataset(ds, *o, true);
         ds.RegenerateIndexes();
@@ -204,6 +249,10 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
         engine::DbfFlavor flavor = FlavorOf(o->flavor);
         int codePage = o->codePage;
         if (!o->like.empty()) {
+            const TableArgument like = ResolveTableArgument(o->like);
+            if (like.IsSql())
+                RefuseSqlTable(like, "table create --like");
+            o->like = like.path;
             engine::DbfTable source;
             source.Open(o->like);
             if (!o->flavorGiven)
@@ -228,16 +277,23 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
     CLI::App *rename = table("rename", "Rename the table and its memo and index files");
     rename->add_option("NEWNAME", o->newName, "New name or path")->required();
     rename->callback([o] {
-        engine::RenameDbfTable(o->path, o->newName);
+        if (o->table.IsSql())
+            ExecuteOnSqlTable(*o, "ALTER TABLE ",
+                              " RENAME TO " + engine::QuoteIdentifier(o->newName));
+        else
+            engine::RenameDbfTable(o->path, o->newName);
         std::cout << "Table is succesfully renamed!\n";
     });
 
     CLI::App *del = table("delete", "Delete the table and its memo and index files");
     yes(del);
     del->callback([o] {
-        if (!Confirmed(*o, "Delete the table \"" + o->path + "\"?"))
+        if (!Confirmed(*o, "Delete the table \"" + o->table.Text() + "\"?"))
             return;
-        engine::DeleteDbfTable(o->path);
+        if (o->table.IsSql())
+            ExecuteOnSqlTable(*o, "DROP TABLE ");
+        else
+            engine::DeleteDbfTable(o->path);
         std::cout << "Table is succesfully deleted!\n";
     });
 

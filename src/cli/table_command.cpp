@@ -1,5 +1,6 @@
 // vellum-cli table: print the records or the fields of a table file.
 #include "cli/commands.h"
+#include "cli/table_argument.h"
 
 #include "engine/dataset.h"
 #include "engine/dbf/dbf_dataset.h"
@@ -57,13 +58,21 @@ bool IsParadoxPath(const std::string &path)
     return ext == ".db";
 }
 
-// Opens the table that the options name. Further drivers add their types here.
-std::unique_ptr<engine::Dataset> OpenTable(const TableOptions &o)
+// Opens the table that the options name: a table of an SQL alias through its connection, a
+// file by its type. Further drivers add their types here.
+std::unique_ptr<engine::Dataset> OpenTable(const TableOptions &given)
 {
+    const TableArgument table = ResolveTableArgument(given.path);
+    TableOptions o = given;
+    o.path = table.path;
     std::unique_ptr<engine::Dataset> dataset;
+    if (table.IsSql())
+        dataset = OpenSqlTable(table);
     const bool dbfName = o.path.size() > 4 && (o.path.substr(o.path.size() - 4) == ".dbf" ||
                                                o.path.substr(o.path.size() - 4) == ".DBF");
-    if (o.type == "dbf" || (o.type.empty() && dbfName)) {
+    if (dataset) {
+        // opened by its connection
+    } else if (o.type == "dbf" || (o.type.empty() && dbfName)) {
         auto t = std::make_unique<engine::DbfDataset>();
         t->SetFileName(o.path);
         if (o.codePage > 0)
@@ -91,8 +100,10 @@ std::unique_ptr<engine::Dataset> OpenTable(const TableOptions &o)
         t->SetCodePage(o.codePage);
         dataset = std::move(t);
     }
-    dataset->SetReadOnly(true);
-    dataset->Open();
+    if (!dataset->Active()) {
+        dataset->SetReadOnly(true);
+        dataset->Open();
+    }
     if (!o.order.empty()) {
         // "A;-B": a leading "-" orders that field descending.
         std::vector<engine::OrderField> order;
@@ -138,7 +149,7 @@ void AppendCsvField(std::string &out, const std::string &text)
 
 void AddTableOptions(CLI::App *cmd, TableOptions &o)
 {
-    cmd->add_option("PATH", o.path, "Table file")->required();
+    cmd->add_option("PATH", o.path, "Table file, or ALIAS:TABLE")->required();
     cmd->add_option("--type", o.type,
                     "csv: delimited text (default), sdf: fixed-width text, dbf: dBASE/FoxPro "
                     "(default for .dbf files), db: Paradox (default for .db)")

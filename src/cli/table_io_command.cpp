@@ -1,6 +1,7 @@
 // vellum-cli table export and table import: records of a table file to CSV, Excel (.xls and
 // .xlsx) and XML files, and records of a ";"-separated file into a table.
 #include "cli/commands.h"
+#include "cli/table_argument.h"
 #include "core/datasources/record_transfer.h"
 #include "core/datasources/table_source.h"
 #include "engine/sdf_data_set.h"
@@ -23,8 +24,11 @@ struct TableIoOptions {
 
 std::unique_ptr<engine::Dataset> OpenTableFile(const TableIoOptions &o, bool readOnly)
 {
+    const TableArgument table = ResolveTableArgument(o.path);
+    if (table.IsSql())
+        return OpenSqlTable(table);
     std::unique_ptr<engine::Dataset> d =
-        core::MakeFileTable(o.path, core::TableType::Default, !readOnly);
+        core::MakeFileTable(table.path, core::TableType::Default, !readOnly);
     if (auto *text = dynamic_cast<engine::TSdfDataSet *>(d.get()))
         text->SetDelimiter(engine::SdfSeparatorFromText(o.separator));
     d->SetReadOnly(readOnly);
@@ -50,7 +54,8 @@ void RegisterTableIoCommands(CLI::App &app)
     CLI::App *group = TableGroup(app);
 
     CLI::App *exp = group->add_subcommand("export", "Write a table's records to a file");
-    exp->add_option("path", opts->path, "Table file (.dbf, .csv, .txt)")->required();
+    exp->add_option("path", opts->path, "Table file (.dbf, .csv, .txt), or ALIAS:TABLE")
+        ->required();
     exp->add_option("--format", opts->format, "csv, xls, xlsx or xml")
         ->required()
         ->check(CLI::IsMember({"csv", "xls", "xlsx", "xml"}));
@@ -71,7 +76,8 @@ void RegisterTableIoCommands(CLI::App &app)
     });
 
     CLI::App *imp = group->add_subcommand("import", "Append the records of a CSV file");
-    imp->add_option("path", opts->path, "Table file (.dbf, .csv, .txt)")->required();
+    imp->add_option("path", opts->path, "Table file (.dbf, .csv, .txt), or ALIAS:TABLE")
+        ->required();
     imp->add_option("--csv", opts->csv,
                     "A \";\"-separated file; its first line is skipped, fields go in order")
         ->required();

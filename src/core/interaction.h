@@ -29,6 +29,7 @@ struct LoginRequest {
     std::string databaseName;
     std::string userName;
     bool lockUserName = false;
+    bool offerSaveVariables = true; // off: no "Save variables" box, nothing is saved
 };
 struct LoginAnswer {
     std::string userName;

@@ -2,6 +2,7 @@
 // first line).
 #include "engine/file_table_drivers.h"
 
+#include "engine/dbf/dbf_file_table_driver.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
 #include "engine/sdf_data_set.h"
@@ -53,6 +54,7 @@ FileTableDrivers FileTableDrivers::Standard()
 {
     FileTableDrivers drivers;
     drivers.Add(DelimitedDriver());
+    drivers.Add(DbfFileTableDriver());
     return drivers;
 }
 

@@ -21,6 +21,11 @@ struct FileTableDriver {
     std::function<std::unique_ptr<RecordDataset>(const std::string &path)> open;
     // Creates an empty table file with the fields (absent: the driver cannot create tables).
     std::function<void(const std::string &path, const std::vector<FieldDef> &fields)> create;
+    // Creation for entries whose names make different kinds of file (DBASE, FOXPRO): called
+    // instead of create with the name the table is made under (absent: create).
+    std::function<void(const std::string &path, const std::vector<FieldDef> &fields,
+                       std::string_view name)>
+        createAs;
     // Deletes the table's files (absent: the file itself).
     std::function<void(const std::string &path)> remove;
 };

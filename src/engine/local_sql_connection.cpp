@@ -84,6 +84,7 @@ Value FromSqlite(sqlite3_value *v)
 // One table file as a virtual table: the driver's dataset, opened for the table's life.
 struct FileVTab {
     sqlite3_vtab base{};
+    LocalSqlConnection *connection = nullptr;
     const FileTableDriver *driver = nullptr;
     std::string path;
     std::unique_ptr<RecordDataset> dataset;
@@ -157,6 +158,8 @@ int Connect(sqlite3 *db, void *aux, int argc, const char *const *argv, sqlite3_v
         vtab->dataset = vtab->driver->open(vtab->path);
         vtab->dataset->Open();
         TakeStamp(*vtab);
+        vtab->connection = connection;
+        connection->RegisterFileTable(vtab->path, argv[2], vtab->dataset.get());
         std::string schema = "CREATE TABLE x(";
         for (int i = 0; i < vtab->dataset->FieldCount(); ++i) {
             const Field &f = vtab->dataset->FieldAt(i);
@@ -178,6 +181,7 @@ int Connect(sqlite3 *db, void *aux, int argc, const char *const *argv, sqlite3_v
 int Disconnect(sqlite3_vtab *v)
 {
     std::unique_ptr<FileVTab> vtab(VTab(v));
+    vtab->connection->UnregisterFileTable(vtab->dataset.get());
     try {
         vtab->dataset->Close();
     } catch (...) {
@@ -191,6 +195,12 @@ int Destroy(sqlite3_vtab *v)
     FileVTab *vtab = VTab(v);
     try {
         vtab->dataset->Close();
+        if (vtab->connection->IsOrphanFileTable(vtab->dataset.get())) {
+            vtab->connection->UnregisterFileTable(vtab->dataset.get());
+            delete vtab;
+            return SQLITE_OK; // the file went with another name of the table
+        }
+        vtab->connection->OrphanOtherFileTables(vtab->path, vtab->dataset.get());
         if (vtab->driver->remove) {
             vtab->driver->remove(vtab->path);
         } else {
@@ -201,6 +211,7 @@ int Destroy(sqlite3_vtab *v)
     } catch (const std::exception &e) {
         return Fail(v, e);
     }
+    vtab->connection->UnregisterFileTable(vtab->dataset.get());
     delete vtab;
     return SQLITE_OK;
 }
@@ -433,6 +444,55 @@ std::unique_ptr<RecordDataset> LocalSqlConnection::OpenFileTable(const std::stri
     return m_drivers.ForPath(path)->open(path);
 }
 
+void LocalSqlConnection::RegisterFileTable(const std::string &path, const std::string &name,
+                                           RecordDataset *dataset)
+{
+    m_fileTables.push_back({path, name, dataset, false});
+}
+
+void LocalSqlConnection::UnregisterFileTable(RecordDataset *dataset)
+{
+    std::erase_if(m_fileTables, [dataset](const FileTable &t) { return t.dataset == dataset; });
+}
+
+void LocalSqlConnection::OrphanOtherFileTables(const std::string &path, RecordDataset *dropped)
+{
+    for (FileTable &t : m_fileTables)
+        if (t.path == path && t.dataset != dropped) {
+            t.dataset->Close();
+            t.orphan = true;
+        }
+}
+
+bool LocalSqlConnection::IsOrphanFileTable(RecordDataset *dataset) const
+{
+    for (const FileTable &t : m_fileTables)
+        if (t.dataset == dataset)
+            return t.orphan;
+    return false;
+}
+
+std::int64_t LocalSqlConnection::Execute(const std::string &sql, const std::vector<Value> &params)
+{
+    auto dropOrphans = [this] {
+        std::vector<std::string> names;
+        for (const FileTable &t : m_fileTables)
+            if (t.orphan)
+                names.push_back(t.name);
+        for (const std::string &name : names)
+            sqlite3_exec(Handle(), ("DROP TABLE main." + QuoteIdentifier(name)).c_str(), nullptr,
+                         nullptr, nullptr);
+    };
+    try {
+        const std::int64_t changed = SqliteConnection::Execute(sql, params);
+        dropOrphans();
+        return changed;
+    } catch (...) {
+        dropOrphans();
+        throw;
+    }
+}
+
 std::vector<std::string> LocalSqlConnection::TableNames(bool)
 {
     std::vector<std::string> names;
@@ -535,16 +595,24 @@ void LocalSqlConnection::CreateTableFile(const std::string &createSql)
         throw Error(kErrSql, "Table '" + table + "' already exists (" + existing + ")");
     }
     const std::string wanted = GetAlias().Param(kParamDefaultDriver);
+    // A name with a driver's extension makes that driver's file (of the default kind when the
+    // default driver is the same one: FOXPRO for "t.dbf").
     const FileTableDriver *driver = m_drivers.ForPath(table);
+    std::string driverName = wanted.empty() ? std::string("DELIMITED") : wanted;
+    if (driver && driver != m_drivers.ByName(driverName))
+        driverName = driver->names.front();
     if (!driver)
-        driver = m_drivers.ByName(wanted.empty() ? "DELIMITED" : wanted);
-    if (!driver || !driver->create)
+        driver = m_drivers.ByName(driverName);
+    if (!driver || (!driver->create && !driver->createAs))
         throw Error::notSupported("Creating " + (wanted.empty() ? std::string("table") : wanted) +
                                   " files");
     std::string path = m_folder + table;
     if (!m_drivers.ForPath(table))
         path += driver->extensions.front();
-    driver->create(path, fields);
+    if (driver->createAs)
+        driver->createAs(path, fields, driverName);
+    else
+        driver->create(path, fields);
 }
 
 } // namespace vellum::engine

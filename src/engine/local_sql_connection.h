@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vellum::engine {
 
@@ -32,6 +33,18 @@ public:
     // Opens a table file directly through its driver (not activated).
     std::unique_ptr<RecordDataset> OpenFileTable(const std::string &table) const;
 
+    // Runs the statements; a DROP TABLE also drops the other names of the same file.
+    std::int64_t Execute(const std::string &sql, const std::vector<Value> &params = {}) override;
+
+    // The virtual tables (one table file may be open under several names, "orders" and
+    // "orders.dbf"), registered while they exist. Dropping one closes the datasets of the
+    // others and marks them orphans; Execute then drops those without deleting files.
+    void RegisterFileTable(const std::string &path, const std::string &name,
+                           RecordDataset *dataset);
+    void UnregisterFileTable(RecordDataset *dataset);
+    void OrphanOtherFileTables(const std::string &path, RecordDataset *dropped);
+    bool IsOrphanFileTable(RecordDataset *dataset) const;
+
 protected:
     std::string DatabasePath() const override { return ":memory:"; }
     void AfterConnect() override;
@@ -43,6 +56,12 @@ private:
 
     FileTableDrivers m_drivers;
     std::string m_folder; // with a trailing "/"
+    struct FileTable {
+        std::string path, name;
+        RecordDataset *dataset = nullptr;
+        bool orphan = false;
+    };
+    std::vector<FileTable> m_fileTables;
 };
 
 } // namespace vellum::engine

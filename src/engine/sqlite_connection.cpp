@@ -521,8 +521,8 @@ TableInfo SqliteConnection::DescribeTable(const std::string &table)
         idx.unique = row[1].ToInt() != 0;
         idx.primary = row[2].ToText() == "pk";
         pkIndex = pkIndex || idx.primary;
-        auto cols = OpenCursor("SELECT name, \"desc\" FROM pragma_index_xinfo(?) WHERE key = 1 "
-                               "ORDER BY seqno",
+        auto cols = OpenCursor("SELECT name, \"desc\", upper(coll) = 'NOCASE' "
+                               "FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno",
                                {Value::Str(idx.name)});
         for (std::int64_t j = 0; j < cols->RowCount(); ++j) {
             cols->ReadRow(j, col);
@@ -530,7 +530,8 @@ TableInfo SqliteConnection::DescribeTable(const std::string &table)
                 idx.expression = "(expression)";
                 continue;
             }
-            idx.fields.push_back(OrderField{col[0].ToText(), col[1].ToInt() != 0, false});
+            idx.fields.push_back(
+                OrderField{col[0].ToText(), col[1].ToInt() != 0, col[2].ToInt() != 0});
         }
         info.indexes.push_back(std::move(idx));
     }

@@ -1,7 +1,8 @@
-// Message boxes and file dialogs for the interaction interface.
+// Message boxes, file dialogs and the login dialog for the interaction interface.
 #include "gui/dialog_interaction.h"
 
 #include "core/string_helpers.h"
+#include "gui/db_log_dlg.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -118,6 +119,11 @@ std::optional<std::string> DialogInteraction::ChooseSaveFile(const core::FileCho
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
+}
+
+std::optional<core::LoginAnswer> DialogInteraction::AskLogin(const core::LoginRequest &request)
+{
+    return TFAlt_DBLogDlg::Run(Parent(), request);
 }
 
 void DialogInteraction::Beep()

@@ -1,4 +1,4 @@
-// The interaction of the desktop program: message boxes and file dialogs.
+// The interaction of the desktop program: message boxes, file dialogs and the login dialog.
 #pragma once
 
 #include "core/interaction.h"
@@ -19,6 +19,8 @@ public:
                      core::Buttons buttons) override;
     std::optional<std::string> ChooseOpenFile(const core::FileChoice &choice) override;
     std::optional<std::string> ChooseSaveFile(const core::FileChoice &choice) override;
+    // The "Database login" dialog.
+    std::optional<core::LoginAnswer> AskLogin(const core::LoginRequest &request) override;
     void Beep() override;
 
 private:

@@ -314,6 +314,40 @@ std::string SqlTypeOf(const engine::FieldDef &f)
     return f.size > 0 ? "VARCHAR(" + std::to_string(f.size) + ")" : "TEXT";
 }
 
+// The statements that give a clone of an SQL table the source's secondary indexes (the
+// primary key goes into CREATE TABLE). Index names are quoted; in the source's own database
+// they get the clone's name in front, as index names are shared by the whole database, and
+// SQLite's reserved "sqlite_" prefix (of UNIQUE constraints) is left off. Indexes on
+// expressions have no fields to copy and are left out.
+std::vector<std::string> CloneIndexStatements(engine::SqlConnection &c,
+                                              const std::vector<engine::IndexDef> &indexes,
+                                              const std::string &table, bool sameDatabase)
+{
+    const bool sqlite = c.DriverName() == "SQLITE";
+    std::vector<std::string> statements;
+    for (const engine::IndexDef &index : indexes) {
+        if (index.primary || index.fields.empty() || !index.expression.empty())
+            continue;
+        std::string name = index.name;
+        if (engine::Utf8Lower(name).rfind("sqlite_", 0) == 0)
+            name = name.substr(7);
+        if (sameDatabase || name.empty())
+            name = table + "_" + name;
+        std::string sql = std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                          engine::QuoteIdentifier(name) + " ON " + c.QuoteTableName(table) + " (";
+        for (std::size_t i = 0; i < index.fields.size(); ++i) {
+            const engine::OrderField &f = index.fields[i];
+            sql += (i ? ", " : "") + engine::QuoteIdentifier(f.name);
+            if (sqlite && (f.caseInsensitive || index.caseInsensitive))
+                sql += " COLLATE NOCASE";
+            if (f.descending || index.descending)
+                sql += " DESC";
+        }
+        statements.push_back(sql + ")");
+    }
+    return statements;
+}
+
 } // namespace
 
 bool CloneTable(TableSource *source, TableSource *destination, Interaction &interaction)
@@ -353,6 +387,12 @@ bool CloneTable(TableSource *source, TableSource *destination, Interaction &inte
             sql += ")";
         }
         c.Execute(sql + ")");
+        const bool sameDatabase = source->FilePath().empty() &&
+                                  engine::EqualsNoCase(source->Settings().databaseName,
+                                                       destination->Settings().databaseName);
+        for (const std::string &statement : CloneIndexStatements(
+                 c, from.IndexDefs(), destination->Settings().tableName, sameDatabase))
+            c.Execute(statement);
     } else if (engine::Utf8Lower(fs::path(path).extension().string()) == ".dbf") {
         if (engine::FileExists(path))
             throw Error("The table " + path + " already exists");

@@ -34,7 +34,9 @@ bool RenameTable(TableSource &table, Interaction &interaction);
 // Deletes the table without asking (callers ask).
 bool DeleteTable(TableSource &table, Interaction &interaction);
 // Creates the destination table with the source's fields (either may be missing: an error
-// box). False when the user says no.
+// box). An SQL destination also gets the source's primary key and its other indexes on
+// fields; table files get no indexes (the engine writes no index files). False when the user
+// says no.
 bool CloneTable(TableSource *source, TableSource *destination, Interaction &interaction);
 
 struct SortField {

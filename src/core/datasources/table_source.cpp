@@ -5,6 +5,7 @@
 #include "engine/dbf/dbf_dataset.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
+#include "engine/paradox/paradox_dataset.h"
 #include "engine/sdf_data_set.h"
 #include "engine/unicode.h"
 
@@ -115,6 +116,12 @@ std::unique_ptr<engine::Dataset> MakeFileTable(const std::string &path, TableTyp
         auto t = std::make_unique<engine::DbfDataset>();
         t->SetFileName(path);
         t->SetExclusive(exclusive);
+        return t;
+    }
+    if (ext == ".db" || type == TableType::Paradox) {
+        // Paradox tables are read whole at open; exclusive use does not apply to reading.
+        auto t = std::make_unique<engine::ParadoxDataset>();
+        t->SetFileName(path);
         return t;
     }
     if (ext == ".csv" || ext == ".txt") {

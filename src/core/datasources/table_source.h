@@ -42,8 +42,8 @@ struct QuerySettings {
 // extensions for the default type).
 std::string TableFilePath(const std::string &folder, const std::string &tableName, TableType type);
 // A dataset over a table file, chosen by extension and type (not yet opened): .dbf as dBASE or
-// FoxPro, .csv and .txt as delimited text with the names on the first line. Paradox tables and
-// other files raise engine::Error 12289.
+// FoxPro, .db as Paradox (for reading), .csv and .txt as delimited text with the names on the
+// first line. Other files raise engine::Error 12289.
 std::unique_ptr<engine::Dataset> MakeFileTable(const std::string &path, TableType type,
                                                bool exclusive);
 // The dataset of a table of an alias (not yet opened): a file of a folder alias through

@@ -6,9 +6,12 @@
 #include "core/datasources/descriptor_grid.h"
 #include "core/error.h"
 #include "core/scripted_interaction.h"
+#include "core/string_helpers.h"
 #include "datasource_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace vellum;
 using namespace vellum::core;
@@ -123,6 +126,86 @@ TEST(TableDescriptor, DescribeThenApplyReproducesEverySetting)
     second.Open();
     EXPECT_EQ(second.Dataset().RecordCount(), 1);
     EXPECT_EQ(second.Dataset().FieldByName("NAME").AsString(), "Smith");
+}
+
+// Describe a table, apply the descriptor to another source: same settings, same records.
+TEST(TableDescriptor, RoundTripForEveryTableKind)
+{
+    TempFolder folder;
+    // A FoxPro table with a memo (without one its header reads as dBASE III).
+    engine::DbfTable::Create(folder.Path("fox.dbf"), engine::DbfFlavor::FoxPro,
+                             {{"ID", 'N', 5, 0, false, false},
+                              {"NAME", 'C', 10, 0, false, false},
+                              {"NOTE", 'M', 0, 0, false, false}},
+                             1250);
+    {
+        engine::DbfDataset fox;
+        fox.SetFileName(folder.Path("fox.dbf"));
+        fox.Open();
+        for (const char *name : {"Smith", "Baker"}) {
+            fox.Append();
+            fox.FieldByName("NAME").SetAsString(name);
+            fox.FieldByName("NOTE").SetAsString(std::string("note of ") + name);
+            fox.Post();
+        }
+    }
+    for (const char *name : {"CUSTOMER.DB", "CUSTOMER.PX", "CUSTOMER.MB", "CUSTOMER.X06"})
+        std::filesystem::copy_file(std::string(VELLUM_TEST_DATA_DIR) + "/paradox/" + name,
+                                   folder.Path(name));
+    WriteText(folder.Path("people.csv"), "ID,NAME\r\n1,Smith\r\n2,Baker\r\n3,Sims\r\n");
+    auto session = MakeSession(folder);
+    session->ConnectAlias("lite").Execute(
+        "CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT); "
+        "CREATE UNIQUE INDEX by_name ON people(name); "
+        "INSERT INTO people VALUES (1, 'Smith'), (2, 'Baker'), (3, 'Sims')");
+
+    const struct {
+        const char *alias, *table;
+        TableType type;
+        const char *index, *filter, *driver;
+        std::int64_t records;
+    } cases[] = {
+        {"files", "fox.dbf", TableType::FoxPro, "", "NAME = 'B*'", "FOXPRO", 1},
+        {"files", "customer", TableType::Paradox, "X06", "City = 'Santa Cruz'", "PARADOX", 5},
+        {"files", "people.csv", TableType::Default, "", "NAME = 'S*'", "SDF", 2},
+        {"lite", "people", TableType::Default, "by_name", "name = 'S*'", "SQLITE", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        TableSource first(*session);
+        TableSettings &s = first.Settings();
+        s.databaseName = c.alias;
+        s.tableName = c.table;
+        s.tableType = c.type;
+        s.indexName = c.index;
+        s.updateMode = engine::UpdateMode::WhereChanged;
+        s.readOnly = true;
+        s.filter = c.filter;
+        s.filterOptions.noPartialCompare = false;
+        first.Open();
+        EXPECT_EQ(first.Dataset().DriverName(), c.driver);
+        EXPECT_EQ(first.Dataset().RecordCount(), c.records);
+
+        TStringHolder h;
+        DescribeDataSet(h, "DbDest", first);
+        TableSource second(*session);
+        ApplyTableDescriptor(h, "DbDest", second);
+        const TableSettings &t = second.Settings();
+        EXPECT_EQ(t.databaseName, c.alias);
+        EXPECT_EQ(t.tableName, c.table);
+        EXPECT_EQ(t.tableType, c.type);
+        EXPECT_EQ(t.indexName, c.index);
+        EXPECT_EQ(t.updateMode, engine::UpdateMode::WhereChanged);
+        EXPECT_EQ(Trim(t.filter), c.filter);
+        second.Open();
+        engine::Dataset &a = first.Dataset();
+        engine::Dataset &b = second.Dataset();
+        ASSERT_EQ(b.RecordCount(), c.records);
+        EXPECT_EQ(b.FieldNames(), a.FieldNames());
+        for (a.First(), b.First(); !a.Eof(); a.Next(), b.Next())
+            for (int i = 0; i < a.FieldCount(); ++i)
+                EXPECT_EQ(b.FieldAt(i).AsString(), a.FieldAt(i).AsString());
+    }
 }
 
 TEST(TableDescriptor, BlankFilterSectionOpensUnfiltered)

@@ -218,6 +218,43 @@ TEST_F(MaintenanceTest, CloneCreatesTheDestinationWithTheSourceFields)
     EXPECT_EQ(dbfCopy.Dataset().FieldByName("AMOUNT").Precision(), 2);
 }
 
+TEST_F(MaintenanceTest, CloneOfAnSqlTableGetsItsKeyAndIndexes)
+{
+    engine::SqlConnection &lite = m_session->ConnectAlias("lite");
+    lite.Execute(
+        "CREATE TABLE \"order lines\" (id INTEGER PRIMARY KEY, code TEXT UNIQUE, "
+        "name TEXT, day DATE); "
+        "CREATE INDEX \"by name, day\" ON \"order lines\" (name COLLATE NOCASE, day DESC)");
+    auto source = Table("order lines", false, "lite");
+    TableSource copy(*m_session);
+    copy.Settings().databaseName = "lite";
+    copy.Settings().tableName = "copy \"1\"";
+    m_ui.PushAnswer(Answer::Yes);
+    ASSERT_TRUE(CloneTable(source.get(), &copy, m_ui));
+
+    // The primary key is part of CREATE TABLE (SQLite's own index of it has no SQL).
+    auto q = lite.NewQuery("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND "
+                           "tbl_name = 'copy \"1\"' AND sql IS NOT NULL ORDER BY name");
+    q->Open();
+    std::vector<std::string> indexes;
+    for (q->First(); !q->Eof(); q->Next())
+        indexes.push_back(q->FieldAt(0).AsString() + ": " + q->FieldAt(1).AsString());
+    EXPECT_EQ(indexes,
+              (std::vector<std::string>{
+                  "copy \"1\"_autoindex_order lines_1: CREATE UNIQUE INDEX "
+                  "\"copy \"\"1\"\"_autoindex_order lines_1\" ON \"copy \"\"1\"\"\" (\"code\")",
+                  "copy \"1\"_by name, day: CREATE INDEX \"copy \"\"1\"\"_by name, day\" ON "
+                  "\"copy \"\"1\"\"\" (\"name\" COLLATE NOCASE, \"day\" DESC)"}));
+    copy.Open();
+    EXPECT_EQ(copy.Dataset().FieldNames(), (std::vector<std::string>{"id", "code", "name", "day"}));
+    // The key and the unique index hold on the clone.
+    lite.Execute("INSERT INTO \"copy \"\"1\"\"\" (id, code) VALUES (1, 'a')");
+    EXPECT_THROW(lite.Execute("INSERT INTO \"copy \"\"1\"\"\" (id, code) VALUES (1, 'b')"),
+                 engine::Error);
+    EXPECT_THROW(lite.Execute("INSERT INTO \"copy \"\"1\"\"\" (id, code) VALUES (2, 'a')"),
+                 engine::Error);
+}
+
 TEST_F(MaintenanceTest, SortRewritesTheFileInOrder)
 {
     auto t = Table("people.dbf");

@@ -2,6 +2,7 @@
 // changing them, and CREATE/DROP TABLE making and deleting files.
 #include "temp_folder.h"
 
+#include "engine/dbf/dbf_table.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
 #include "engine/local_sql_connection.h"
@@ -109,14 +110,76 @@ TEST_F(LocalSqlTest, CreateAndDropTableMakeAndDeleteFiles)
 
 TEST_F(LocalSqlTest, CreateTableOfADriverWithoutCreationIsNotSupported)
 {
-    auto dbase = std::make_unique<LocalSqlConnection>(
-        Alias{"d", {{"DRIVER", "STANDARD"}, {"PATH", m_dir.Path()}, {"DEFAULT DRIVER", "DBASE"}}});
+    FileTableDriver readOnly;
+    readOnly.names = {"READONLY"};
+    readOnly.extensions = {".ro"};
+    readOnly.open = [](const std::string &) -> std::unique_ptr<RecordDataset> { return nullptr; };
+    FileTableDrivers drivers;
+    drivers.Add(readOnly);
+    auto folder = std::make_unique<LocalSqlConnection>(
+        Alias{"d",
+              {{"DRIVER", "STANDARD"}, {"PATH", m_dir.Path()}, {"DEFAULT DRIVER", "READONLY"}}},
+        drivers);
     try {
-        dbase->Execute("CREATE TABLE t (A TEXT)");
+        folder->Execute("CREATE TABLE t (A TEXT)");
         FAIL();
     } catch (const Error &e) {
         EXPECT_EQ(e.code(), kErrNotSupported);
     }
 }
+
+// dBASE and FoxPro tables: read, joined with a text table, changed, and made and dropped by SQL
+// with the alias's default driver.
+class LocalSqlDbfTest : public LocalSqlTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(LocalSqlDbfTest, DbfTablesAreReadChangedCreatedAndDropped)
+{
+    const std::string kind = GetParam();
+    auto db = std::make_unique<LocalSqlConnection>(
+        Alias{"d", {{"DRIVER", "STANDARD"}, {"PATH", m_dir.Path()}, {"DEFAULT DRIVER", kind}}});
+    db->Execute("CREATE TABLE orders (NO INTEGER, CITY VARCHAR(1), TOTAL DECIMAL(8,2), "
+                "PAID BOOLEAN, DAY DATE, NOTE MEMO)");
+    {
+        DbfTable made;
+        made.Open(m_dir.Path("orders.dbf"));
+        EXPECT_EQ(made.header().IsFoxPro(), kind == "FOXPRO");
+        std::string layout;
+        for (const DbfFieldDescriptor &f : made.fields())
+            layout += f.name + ":" + f.type + std::to_string(f.length) + "." +
+                      std::to_string(f.decimals) + " ";
+        EXPECT_EQ(layout,
+                  "NO:N20.0 CITY:C1.0 TOTAL:N8.2 PAID:L1.0 DAY:D8.0 NOTE:" + std::string("M10.0 "));
+    }
+    EXPECT_EQ(db->Execute("INSERT INTO orders VALUES (1, 'P', 12.5, 1, '2024-02-29', 'first'), "
+                          "(2, 'R', 7.25, 0, NULL, NULL), (3, 'P', 1, 0, NULL, 'third')"),
+              3);
+    EXPECT_EQ(db->Execute("UPDATE orders SET TOTAL = TOTAL * 2 WHERE CITY = 'P'"), 2);
+    EXPECT_EQ(db->Execute("DELETE FROM \"ORDERS.DBF\" WHERE NO = 3"), 1);
+    auto q = db->NewQuery("SELECT o.NO, c.TITLE, o.TOTAL, o.PAID, o.DAY, o.NOTE FROM orders o "
+                          "JOIN Cities c ON c.CODE = o.CITY ORDER BY o.NO");
+    q->Open();
+    std::vector<std::string> rows;
+    for (q->First(); !q->Eof(); q->Next()) {
+        std::string line;
+        for (int i = 0; i < q->FieldCount(); ++i)
+            line += (i ? "|" : "") + q->FieldAt(i).AsString();
+        rows.push_back(line);
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"1|Paris|25|1|2024-02-29|first", "2|Rome|7.25|0||"}));
+    q.reset();
+    EXPECT_EQ(db->TableNames(),
+              (std::vector<std::string>{"Cities.txt", "orders.dbf", "people.csv"}));
+    EXPECT_TRUE(FileExists(m_dir.Path(kind == "FOXPRO" ? "orders.fpt" : "orders.dbt")));
+    // The table was used under two names: the drop closes both, and the other name opens the
+    // new table of that name.
+    db->Execute("DROP TABLE orders");
+    EXPECT_FALSE(FileExists(m_dir.Path("orders.dbf")));
+    EXPECT_FALSE(FileExists(m_dir.Path(kind == "FOXPRO" ? "orders.fpt" : "orders.dbt")));
+    EXPECT_THROW(db->Execute("DELETE FROM \"ORDERS.DBF\""), Error);
+    db->Execute("CREATE TABLE orders (NO INTEGER)");
+    EXPECT_EQ(db->Execute("INSERT INTO \"ORDERS.DBF\" VALUES (5)"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LocalSqlDbfTest, ::testing::Values("DBASE", "FOXPRO"));
 
 } // namespace
