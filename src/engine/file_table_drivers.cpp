@@ -4,6 +4,7 @@
 
 #include "engine/error.h"
 #include "engine/file_io.h"
+#include "engine/paradox/paradox_file_table_driver.h"
 #include "engine/sdf_data_set.h"
 #include "engine/unicode.h"
 
@@ -53,6 +54,7 @@ FileTableDrivers FileTableDrivers::Standard()
 {
     FileTableDrivers drivers;
     drivers.Add(DelimitedDriver());
+    drivers.Add(ParadoxFileTableDriver());
     return drivers;
 }
 
