@@ -22,6 +22,7 @@ struct DbfOptions {
     int codePage = engine::kDefaultAnsiCodePage;
     bool yes = false, caseSensitive = false, removeDuplicates = false, flavorGiven = false;
     std::int64_t recNo = 0;
+    int blockSize = 0;
 };
 
 // Without --yes a question is not answered: the command does nothing and fails.
@@ -113,7 +114,10 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
     CLI::App *group = &tableGroup;
     auto table = [&](const char *name, const char *help) {
         CLI::App *cmd = group->add_subcommand(name, help);
-        cmd->add_option("PATH", o->path, "dBASE or FoxPro table file (.dbf)")->required();
+        cmd->add_option("PATH", o->path,
+                        "dBASE or FoxPro table file (.dbf); pack, create and delete also take "
+                        "Paradox tables (.db)")
+            ->required();
         cmd->add_option("--codepage", o->codePage,
                         "Code page of tables whose language driver byte is 0");
         return cmd;
@@ -129,6 +133,8 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
     pack->callback([o] {
         if (!Confirmed(*o, "Pack the table \"" + o->path + "\"?"))
             return;
+        if (IsParadoxTablePath(o->path))
+            return PackParadoxTableCommand(o->path);
         engine::PackDbfTable(o->path);
         std::cout << "Pack DBASE table is succesful!\n";
     });
@@ -194,12 +200,26 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
     });
 
     CLI::App *create = table("create", "Create an empty table from field definitions");
-    create->add_option("--type", o->flavor, "dbase3 (default), dbase4, dbase7, foxpro or vfp")
+    create
+        ->add_option("--type", o->flavor,
+                     "dbase3 (default), dbase4, dbase7, foxpro or vfp; for .db files paradox7 "
+                     "(default), paradox5, paradox4, paradox35 or paradox3")
         ->each([o](const std::string &) { o->flavorGiven = true; });
-    create->add_option("--field,-f", o->fields, "NAME:TYPE[:LENGTH[:DECIMALS]]");
+    create->add_option("--field,-f", o->fields,
+                       "NAME:TYPE[:LENGTH[:DECIMALS]]; for .db files NAME:TYPE[*][:SIZE[:DEC]] "
+                       "with a Paradox type letter, * marking the key fields (first)");
+    create->add_option("--block-size", o->blockSize, "Paradox tables: block size in bytes");
     create->add_option("--like", o->like, "Take the fields of this table (clone)");
     yes(create);
     create->callback([o] {
+        if (IsParadoxTablePath(o->path)) {
+            if (engine::FileExists(o->path) &&
+                !Confirmed(*o, "Table \"" + o->path + "\" exists. Replace it?"))
+                return;
+            return CreateParadoxTableCommand(o->path, o->fields, o->like,
+                                             o->flavorGiven ? o->flavor : "", o->codePage,
+                                             o->blockSize);
+        }
         std::vector<engine::DbfFieldSpec> specs;
         engine::DbfFlavor flavor = FlavorOf(o->flavor);
         int codePage = o->codePage;
@@ -237,6 +257,8 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
     del->callback([o] {
         if (!Confirmed(*o, "Delete the table \"" + o->path + "\"?"))
             return;
+        if (IsParadoxTablePath(o->path))
+            return DeleteParadoxTableCommand(o->path);
         engine::DeleteDbfTable(o->path);
         std::cout << "Table is succesfully deleted!\n";
     });
