@@ -204,7 +204,7 @@ void ParadoxDataset::NaturalOrder(std::vector<RecordId> &ids) const
 
 void ParadoxDataset::WriteRecord(RecordId id, const RecordBuffer &buf)
 {
-    m_table.Update(id, m_table.EncodeRecord(buf.values));
+    m_table.Update(id, m_table.EncodeRecord(buf.values, id));
 }
 
 RecordId ParadoxDataset::AppendRecord(const RecordBuffer &buf)

@@ -106,8 +106,10 @@ public:
     bool IsKeyed() const { return m_header.fileType == 0 && m_header.keyFields > 0; }
     // Record bytes of values given per field (null: empty field); blobs go to the .mb file
     // (or inline when they fit the field's leader). Auto increment fields left null take the
-    // next number when the record is added.
-    std::string EncodeRecord(const std::vector<Value> &values);
+    // next number when the record is added. With the id of the record being changed, blobs
+    // whose value stays the same keep their place in the .mb file.
+    std::string EncodeRecord(const std::vector<Value> &values,
+                             std::uint32_t previous = kParadoxNoRecord);
     // Adds a record in key order (at the end of an unkeyed table); returns its id. A record
     // whose key is already in the table raises a key violation and changes nothing.
     std::uint32_t Add(std::string record);

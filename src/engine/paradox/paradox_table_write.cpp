@@ -122,7 +122,7 @@ void ParadoxTable::EncodeBlob(const ParadoxField &f, const Value &v, char *out)
     Put16(out + leader + 8, 1);
 }
 
-std::string ParadoxTable::EncodeRecord(const std::vector<Value> &values)
+std::string ParadoxTable::EncodeRecord(const std::vector<Value> &values, std::uint32_t previous)
 {
     CheckWritable();
     std::string record(static_cast<std::size_t>(m_header.recordSize), '\0');
@@ -185,9 +185,19 @@ std::string ParadoxTable::EncodeRecord(const std::vector<Value> &values)
         case ParadoxType::Binary:
         case ParadoxType::FmtMemo:
         case ParadoxType::Ole:
-        case ParadoxType::Graphic:
+        case ParadoxType::Graphic: {
+            if (previous != kParadoxNoRecord && previous < m_records.size() && IsLive(previous)) {
+                const std::string_view before = RecordBytes(previous).substr(f.offset, f.size);
+                Value old;
+                DecodeValue(RecordBytes(previous), static_cast<int>(i), old);
+                if (old.kind() == ValueKind::Text && old.textValue() == v.textValue()) {
+                    std::memcpy(out, before.data(), before.size());
+                    break;
+                }
+            }
             EncodeBlob(f, v, out);
             break;
+        }
         }
     }
     return record;

@@ -303,6 +303,19 @@ TEST(ParadoxWrite, ChangesToRealTablesKeepTheirIndexAndBlobs)
         d.Post();
         EXPECT_EQ(d.FieldByName("CustNo").AsInteger(), 45); // the table's counter was 44
     }
+    // Changing other fields leaves the blobs where they are.
+    const auto blobSize = fs::file_size(ParadoxSiblingFile(path, ".mb"));
+    {
+        ParadoxDataset d;
+        d.SetFileName(path);
+        d.Open();
+        for (d.First(); !d.Eof(); d.Next()) {
+            d.Edit();
+            d.FieldByName("City").SetAsString("Szeged");
+            d.Post();
+        }
+    }
+    EXPECT_EQ(fs::file_size(ParadoxSiblingFile(path, ".mb")), blobSize);
     rows = Rows(path);
     ASSERT_EQ(rows.size(), count);
     EXPECT_EQ(rows.back()[1], "New");
