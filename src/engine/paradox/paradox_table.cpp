@@ -218,6 +218,7 @@ void ParadoxTable::Close()
     m_chain.clear();
     m_blockIds.clear();
     m_freeBlocks.clear();
+    m_leftBlocks.clear();
     m_dirtyBlocks.clear();
     m_newBlocks.clear();
     m_isDirty.clear();
@@ -388,9 +389,29 @@ void ParadoxTable::WalkBlocks()
         if (!seen[b])
             m_freeBlocks.push_back(static_cast<int>(b));
     m_isDirty.assign(blocks + 1, false);
+    if (!IsWritable())
+        return;
     // New blocks go after the last whole block.
-    if (IsWritable())
-        m_data.resize(h.headerSize + blocks * static_cast<std::size_t>(h.blockSize), '\0');
+    m_data.resize(h.headerSize + blocks * static_cast<std::size_t>(h.blockSize), '\0');
+    // Records are placed by the first key of each block: empty blocks leave the chain (in
+    // memory; on disk with the next change).
+    std::vector<int> chain;
+    for (const int b : m_chain)
+        if (!m_blockIds[static_cast<std::size_t>(b)].empty())
+            chain.push_back(b);
+    if (chain.size() == m_chain.size())
+        return;
+    for (const int b : m_chain)
+        if (m_blockIds[static_cast<std::size_t>(b)].empty())
+            m_leftBlocks.push_back(b);
+    if (chain.empty()) {
+        chain.push_back(m_leftBlocks.back());
+        m_leftBlocks.pop_back();
+    }
+    m_chain = std::move(chain);
+    for (std::size_t i = 0; i < m_chain.size(); ++i)
+        SetLinks(m_chain[i], i + 1 < m_chain.size() ? m_chain[i + 1] : 0,
+                 i > 0 ? m_chain[i - 1] : 0);
 }
 
 void ParadoxTable::DecodeBlob(const ParadoxField &f, std::string_view bytes, Value &out) const

@@ -178,6 +178,8 @@ private:
     std::vector<int> m_chain;                           // block numbers in chain order
     std::vector<std::vector<std::uint32_t>> m_blockIds; // per block number: ids in slot order
     std::vector<int> m_freeBlocks;                      // blocks of the file outside the chain
+    std::vector<int> m_leftBlocks; // left the chain since the last flush: the file still links
+                                   // to them, so they are reused only after it
     std::vector<int> m_dirtyBlocks;
     std::vector<int> m_newBlocks; // taken since the last flush: nothing on disk links to them
     std::vector<bool> m_isDirty;

@@ -528,7 +528,7 @@ void ParadoxTable::Unplace(std::uint32_t id)
     }
     SetLinks(block, 0, 0);
     m_chain.erase(it);
-    m_freeBlocks.push_back(block);
+    m_leftBlocks.push_back(block);
 }
 
 void ParadoxTable::WriteAt(std::size_t offset, std::string_view bytes, const std::string &what)
@@ -613,6 +613,8 @@ void ParadoxTable::Flush()
         m_isDirty[static_cast<std::size_t>(b)] = false;
     m_dirtyBlocks.clear();
     m_newBlocks.clear();
+    m_freeBlocks.insert(m_freeBlocks.end(), m_leftBlocks.begin(), m_leftBlocks.end());
+    m_leftBlocks.clear();
     m_headerDirty = false;
     if (IsKeyed()) {
         std::string px = ParadoxSiblingFile(m_path, ".px");

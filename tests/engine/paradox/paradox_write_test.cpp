@@ -563,3 +563,44 @@ TEST(ParadoxWrite, DriverDeletesTheCompanionFiles)
     EXPECT_TRUE(ParadoxTableFiles(path).empty());
     EXPECT_TRUE(FileExists(dir.Path("CUSTOMERS.PX")));
 }
+
+// Inputs the table fuzz target found (a table length, the table, its blob file): reading,
+// then moving the first record to the end, fails cleanly or works.
+TEST(ParadoxWrite, FuzzFindingsStayFixed)
+{
+    TempDir dir;
+    for (const auto &entry : fs::directory_iterator(Data("fuzz"))) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string input = ReadWholeFile(entry.path().string());
+        ASSERT_GE(input.size(), 4u);
+        std::uint32_t tableSize = 0;
+        for (int i = 3; i >= 0; --i)
+            tableSize =
+                (tableSize << 8) | static_cast<unsigned char>(input[static_cast<std::size_t>(i)]);
+        tableSize =
+            std::min<std::uint32_t>(tableSize, static_cast<std::uint32_t>(input.size() - 4));
+        const std::string path = dir.Path("t.db");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << input.substr(4, tableSize);
+        std::ofstream(dir.Path("t.mb"), std::ios::binary | std::ios::trunc)
+            << input.substr(4 + tableSize);
+        try {
+            ParadoxTable t;
+            t.Open(path, 437, true);
+            Value v;
+            for (std::uint32_t r = 0; r < t.RecordCount(); ++r)
+                for (int i = 0; i < static_cast<int>(t.fields().size()); ++i)
+                    try {
+                        t.DecodeValue(t.RecordBytes(r), i, v);
+                    } catch (const Error &) {
+                    }
+            if (t.RecordCount() > 0) {
+                const std::string record(t.RecordBytes(0));
+                t.Remove(0);
+                t.Add(record);
+                t.Flush();
+            }
+        } catch (const Error &e) {
+            EXPECT_NE(std::string(e.what()).find(dir.Path("t.")), std::string::npos) << e.what();
+        }
+    }
+}
