@@ -26,7 +26,7 @@ void RegisterDbfTableCommands(CLI::App &tableGroup);
 // Paradox tables (.db) under the same maintenance commands.
 bool IsParadoxTablePath(const std::string &path);
 void PackParadoxTableCommand(const std::string &path);
-void CreateParadoxTableCommand(const std::string &path, const std::vector<std::string> &specs,
+void CreateParadoxTableCommand(const std::string &path, const std::vector<std::string> &fieldTexts,
                                const std::string &like, const std::string &type, int codePage,
                                int blockSize);
 void DeleteParadoxTableCommand(const std::string &path);

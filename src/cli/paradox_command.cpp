@@ -14,7 +14,7 @@ namespace vellum::cli {
 namespace {
 
 // The field type letters of Paradox tables.
-engine::ParadoxType TypeOfLetter(char letter, const std::string &spec)
+engine::ParadoxType TypeOfLetter(char letter, const std::string &fieldText)
 {
     switch (letter) {
     case 'A':
@@ -53,7 +53,7 @@ engine::ParadoxType TypeOfLetter(char letter, const std::string &spec)
     case '#':
         return engine::ParadoxType::Bcd;
     default:
-        throw engine::Error("Field \"" + spec +
+        throw engine::Error("Field \"" + fieldText +
                             "\": the type is one of A N $ D S M B F O G I T @ L + Y #");
     }
 }
@@ -136,7 +136,7 @@ void PackParadoxTableCommand(const std::string &path)
     std::cout << "Pack PARADOX table is succesful!\n";
 }
 
-void CreateParadoxTableCommand(const std::string &path, const std::vector<std::string> &specs,
+void CreateParadoxTableCommand(const std::string &path, const std::vector<std::string> &fieldTexts,
                                const std::string &like, const std::string &type, int codePage,
                                int blockSize)
 {
@@ -159,11 +159,11 @@ void CreateParadoxTableCommand(const std::string &path, const std::vector<std::s
         if (source.codePage() > 0)
             options.codePage = source.codePage();
     }
-    for (const std::string &spec : specs) {
+    for (const std::string &fieldText : fieldTexts) {
         bool key = false;
-        fields.push_back(ParseField(spec, key));
+        fields.push_back(ParseField(fieldText, key));
         if (key && keysEnded)
-            throw engine::Error("Field \"" + spec + "\": key fields come first");
+            throw engine::Error("Field \"" + fieldText + "\": key fields come first");
         if (key)
             ++options.keyFields;
         else
