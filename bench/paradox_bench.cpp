@@ -1,7 +1,9 @@
 // Benchmark: walking a 1,000,000-record Paradox table (11 fields of every common kind) with
-// every field read. The table is made from the records of a real sample table.
+// every field read, and appending 1,000,000 records to a keyed table through the dataset. The
+// records are those of a real sample table.
 #include "engine/field.h"
 #include "engine/paradox/paradox_dataset.h"
+#include "engine/paradox/paradox_maintenance.h"
 #include "engine/paradox/paradox_table.h"
 
 #include <benchmark/benchmark.h>
@@ -82,5 +84,45 @@ void BM_ParadoxWalkAllFields(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ParadoxWalkAllFields)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Appends kRecords records (the sample's values with increasing order numbers, the key) in
+// one batch: every field set through the dataset, blocks filled and written, the primary
+// index built at the end.
+void BM_ParadoxAppend(benchmark::State &state)
+{
+    const std::string sample = std::string(VELLUM_BENCH_DATA_DIR) + "/paradox/ORDERS.DB";
+    ParadoxTable source;
+    source.Open(sample);
+    std::vector<std::vector<Value>> values(source.RecordCount());
+    for (std::uint32_t r = 0; r < source.RecordCount(); ++r)
+        for (int i = 0; i < static_cast<int>(source.fields().size()); ++i)
+            source.DecodeValue(source.RecordBytes(r), i, values[r].emplace_back());
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "vellum_bench_append.db").string();
+    ParadoxCreateOptions options;
+    options.keyFields = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CreateParadoxTable(path, source.fields(), options);
+        state.ResumeTiming();
+        ParadoxDataset d;
+        d.SetFileName(path);
+        d.Open();
+        d.BeginBatch();
+        for (std::uint32_t r = 0; r < kRecords; ++r) {
+            const auto &row = values[r % values.size()];
+            d.Append();
+            d.FieldAt(0).SetAsFloat(r + 1.0);
+            for (int i = 1; i < d.FieldCount(); ++i)
+                d.FieldAt(i).SetValue(row[static_cast<std::size_t>(i)]);
+            d.Post();
+        }
+        d.EndBatch();
+        state.counters["records"] = static_cast<double>(d.RecordCount());
+        d.Close();
+    }
+    DeleteParadoxTable(path);
+}
+BENCHMARK(BM_ParadoxAppend)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -1,5 +1,6 @@
 // Opens arbitrary bytes as a Paradox table with a blob file and reads every field of every
-// record. The first four bytes give the length of the table part; the rest is the .mb file.
+// record, then opens it for writing, moves its first record to the end and writes it out.
+// The first four bytes give the length of the table part; the rest is the .mb file.
 #include "engine/error.h"
 #include "engine/paradox/paradox_table.h"
 
@@ -50,6 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 } catch (const Error &) {
                 }
             }
+        if (t.RecordCount() == 0)
+            return 0;
+        ParadoxTable w;
+        w.Open(dir + "/t.db", 437, true);
+        const std::string record(w.RecordBytes(0));
+        w.Remove(0);
+        w.Add(record);
+        w.Flush();
     } catch (const Error &) {
     }
     return 0;

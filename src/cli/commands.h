@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vellum::cli {
 
@@ -22,6 +23,13 @@ void RegisterPascalCommand(CLI::App &app);
 void RegisterTableCommands(CLI::App &app);
 // Adds the dBASE/FoxPro maintenance commands to the "table" group.
 void RegisterDbfTableCommands(CLI::App &tableGroup);
+// Paradox tables (.db) under the same maintenance commands.
+bool IsParadoxTablePath(const std::string &path);
+void PackParadoxTableCommand(const std::string &path);
+void CreateParadoxTableCommand(const std::string &path, const std::vector<std::string> &fieldTexts,
+                               const std::string &like, const std::string &type, int codePage,
+                               int blockSize);
+void DeleteParadoxTableCommand(const std::string &path);
 void RegisterAliasCommands(CLI::App &app);
 void RegisterSqlCommands(CLI::App &app);
 void RegisterCompareCommands(CLI::App &app);

@@ -25,6 +25,7 @@ struct DbfOptions {
     bool yes = false, caseSensitive = false, removeDuplicates = false, flavorGiven = false;
     std::int64_t recNo = 0;
     TableArgument table; // the PATH argument resolved
+    int blockSize = 0;
 };
 
 // The commands that also serve tables of SQL databases; the others refuse them.
@@ -142,7 +143,9 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
     CLI::App *group = &tableGroup;
     auto table = [&](const char *name, const char *help) {
         CLI::App *cmd = group->add_subcommand(name, help);
-        cmd->add_option("PATH", o->path, "dBASE or FoxPro table file (.dbf), or ALIAS:TABLE")
+        cmd->add_option("PATH", o->path,
+                        "dBASE or FoxPro table file (.dbf), or ALIAS:TABLE; pack, create and "
+                        "delete also take Paradox tables (.db)")
             ->required();
         cmd->parse_complete_callback([o, cmd] {
             o->table = ResolveTableArgument(o->path);
@@ -165,6 +168,8 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
     pack->callback([o] {
         if (!Confirmed(*o, "Pack the table \"" + o->path + "\"?"))
             return;
+        if (IsParadoxTablePath(o->path))
+            return PackParadoxTableCommand(o->path);
         engine::PackDbfTable(o->path);
         std::cout << "Pack DBASE table is succesful!\n";
     });
@@ -239,12 +244,26 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
     });
 
     CLI::App *create = table("create", "Create an empty table from field definitions");
-    create->add_option("--type", o->flavor, "dbase3 (default), dbase4, dbase7, foxpro or vfp")
+    create
+        ->add_option("--type", o->flavor,
+                     "dbase3 (default), dbase4, dbase7, foxpro or vfp; for .db files paradox7 "
+                     "(default), paradox5, paradox4, paradox35 or paradox3")
         ->each([o](const std::string &) { o->flavorGiven = true; });
-    create->add_option("--field,-f", o->fields, "NAME:TYPE[:LENGTH[:DECIMALS]]");
+    create->add_option("--field,-f", o->fields,
+                       "NAME:TYPE[:LENGTH[:DECIMALS]]; for .db files NAME:TYPE[*][:SIZE[:DEC]] "
+                       "with a Paradox type letter, * marking the key fields (first)");
+    create->add_option("--block-size", o->blockSize, "Paradox tables: block size in bytes");
     create->add_option("--like", o->like, "Take the fields of this table (clone)");
     yes(create);
     create->callback([o] {
+        if (IsParadoxTablePath(o->path)) {
+            if (engine::FileExists(o->path) &&
+                !Confirmed(*o, "Table \"" + o->path + "\" exists. Replace it?"))
+                return;
+            return CreateParadoxTableCommand(o->path, o->fields, o->like,
+                                             o->flavorGiven ? o->flavor : "", o->codePage,
+                                             o->blockSize);
+        }
         std::vector<engine::DbfFieldSpec> specs;
         engine::DbfFlavor flavor = FlavorOf(o->flavor);
         int codePage = o->codePage;
@@ -292,6 +311,8 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
             return;
         if (o->table.IsSql())
             ExecuteOnSqlTable(*o, "DROP TABLE ");
+        else if (IsParadoxTablePath(o->path))
+            return DeleteParadoxTableCommand(o->path);
         else
             engine::DeleteDbfTable(o->path);
         std::cout << "Table is succesfully deleted!\n";

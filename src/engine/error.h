@@ -15,6 +15,7 @@ inline constexpr int kErrReadOnly = 5;         // the dataset or field cannot be
 inline constexpr int kErrFilterSyntax = 6;     // a filter text that cannot be parsed
 inline constexpr int kErrBadFile = 7;          // a damaged or mismatched table file
 inline constexpr int kErrRequired = 8;         // a required field left empty on post
+inline constexpr int kErrKeyViolation = 9729;  // a record's primary key is already in the table
 inline constexpr int kErrNotSupported = 12289; // the driver cannot do this operation
 
 class Error : public std::runtime_error {

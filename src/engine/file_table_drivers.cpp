@@ -5,6 +5,7 @@
 #include "engine/dbf/dbf_file_table_driver.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
+#include "engine/paradox/paradox_file_table_driver.h"
 #include "engine/sdf_data_set.h"
 #include "engine/unicode.h"
 
@@ -55,6 +56,7 @@ FileTableDrivers FileTableDrivers::Standard()
     FileTableDrivers drivers;
     drivers.Add(DelimitedDriver());
     drivers.Add(DbfFileTableDriver());
+    drivers.Add(ParadoxFileTableDriver());
     return drivers;
 }
 

@@ -2,9 +2,11 @@
 #include "engine/paradox/paradox_dataset.h"
 
 #include "engine/error.h"
+#include "engine/paradox/paradox_primary_index.h"
 
 #include <cctype>
 #include <filesystem>
+#include <unistd.h>
 
 namespace vellum::engine {
 
@@ -115,7 +117,20 @@ void ParadoxDataset::SetDefaultCodePage(int codePage)
 
 void ParadoxDataset::OpenTable(std::vector<FieldDef> &defs)
 {
-    m_table.Open(m_fileName, m_defaultCodePage);
+    const bool writable = !ReadOnly() && ::access(m_fileName.c_str(), W_OK) == 0;
+    m_table.Open(m_fileName, m_defaultCodePage, writable);
+    m_warnings.clear();
+    if (m_table.IsKeyed()) {
+        const std::string px = ParadoxSiblingFile(m_fileName, ".px");
+        try {
+            if (px.empty())
+                m_warnings.push_back(m_fileName + ": the primary index (.px) is missing");
+            else
+                CheckParadoxPrimaryIndex(m_table, px);
+        } catch (const Error &e) {
+            m_warnings.push_back(e.what());
+        }
+    }
     const auto &fields = m_table.fields();
     for (const auto &f : fields) {
         FieldDef d = ParadoxFieldDef(f);
@@ -182,6 +197,31 @@ void ParadoxDataset::DecodeField(RecordBuffer &buf, int index) const
     m_table.DecodeValue(buf.raw, index, buf.values[static_cast<std::size_t>(index)]);
 }
 
+void ParadoxDataset::NaturalOrder(std::vector<RecordId> &ids) const
+{
+    m_table.ChainOrder(ids);
+}
+
+void ParadoxDataset::WriteRecord(RecordId id, const RecordBuffer &buf)
+{
+    m_table.Update(id, m_table.EncodeRecord(buf.values, id));
+}
+
+RecordId ParadoxDataset::AppendRecord(const RecordBuffer &buf)
+{
+    return m_table.Add(m_table.EncodeRecord(buf.values));
+}
+
+void ParadoxDataset::DeleteRecord(RecordId id)
+{
+    m_table.Remove(id);
+}
+
+void ParadoxDataset::Flush()
+{
+    m_table.Flush();
+}
+
 std::vector<IndexDef> ParadoxDataset::TableIndexDefs() const
 {
     return m_indexes;
@@ -192,9 +232,7 @@ bool ParadoxDataset::ReadIndexOrder(const IndexDef &def, std::vector<RecordId> &
     if (!def.primary)
         return false;
     // The block chain of a keyed table is in key order.
-    ids.clear();
-    for (RecordId id = 0; id < m_table.RecordCount(); ++id)
-        ids.push_back(id);
+    m_table.ChainOrder(ids);
     return true;
 }
 

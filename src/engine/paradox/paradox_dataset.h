@@ -9,8 +9,11 @@
 
 namespace vellum::engine {
 
-// Records are numbered in the order of the table's block chain, which for a keyed table is the
-// order of its primary key. Reading only for now; the file is read whole at open.
+// Records are numbered in the order of the table's block chain at open, which for a keyed table
+// is the order of its primary key; new records get new numbers and the natural order stays the
+// key order. The file is read whole at open; writes go to disk at every post outside a batch
+// and at the end of a batch. A table opened read-only (or whose file is not writable) refuses
+// changes.
 class ParadoxDataset : public RecordDataset {
 public:
     ParadoxDataset();
@@ -26,12 +29,22 @@ public:
 
     // Valid while open.
     const ParadoxTable &table() const { return m_table; }
+    // Problems found at open that do not stop reading (a primary index that does not match the
+    // table: it is written again with the next change).
+    const std::vector<std::string> &Warnings() const { return m_warnings; }
 
 protected:
     void OpenTable(std::vector<FieldDef> &defs) override;
     void CloseTable() override;
     RecordId PhysicalRecordCount() const override { return m_table.RecordCount(); }
+    bool IsRecordDeleted(RecordId id) const override { return !m_table.IsLive(id); }
+    void NaturalOrder(std::vector<RecordId> &ids) const override;
     void ReadRecord(RecordId id, RecordBuffer &buf) const override;
+    bool CanWriteTable() const override { return m_table.IsWritable(); }
+    void WriteRecord(RecordId id, const RecordBuffer &buf) override;
+    RecordId AppendRecord(const RecordBuffer &buf) override;
+    void DeleteRecord(RecordId id) override;
+    void Flush() override;
     void DecodeField(RecordBuffer &buf, int index) const override;
     std::vector<IndexDef> TableIndexDefs() const override;
     bool ReadIndexOrder(const IndexDef &def, std::vector<RecordId> &ids) const override;
@@ -41,6 +54,7 @@ private:
     int m_defaultCodePage = 437;
     ParadoxTable m_table;
     std::vector<IndexDef> m_indexes;
+    std::vector<std::string> m_warnings;
 };
 
 // The dataset field type of a Paradox field.

@@ -1,14 +1,23 @@
 // ParadoxTable: header, field descriptors, block chain and field values of a Paradox table.
 #include "engine/paradox/paradox_table.h"
 
+#include "engine/paradox/paradox_bytes.h"
+
 #include "engine/codepage.h"
+#include "engine/dbf/dbf_rewrite.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
 namespace vellum::engine {
+
+using namespace paradox_bytes;
 
 namespace {
 
@@ -16,24 +25,6 @@ namespace {
 constexpr double kDateOffset = 693594;
 constexpr double kMsPerDay = 86400000.0;
 constexpr int kBlockHeader = 6;
-
-std::uint32_t Le16(std::string_view d, std::size_t at)
-{
-    return static_cast<unsigned char>(d[at]) | (static_cast<unsigned char>(d[at + 1]) << 8);
-}
-
-std::uint32_t Le32(std::string_view d, std::size_t at)
-{
-    return Le16(d, at) | (Le16(d, at + 2) << 16);
-}
-
-bool AllZero(std::string_view bytes)
-{
-    for (char c : bytes)
-        if (c != 0)
-            return false;
-    return true;
-}
 
 // A big-endian integer stored with its sign bit flipped (so that bytes sort as numbers).
 std::int64_t StoredInteger(std::string_view bytes)
@@ -117,12 +108,6 @@ bool IsKnownType(unsigned code)
     return false;
 }
 
-bool IsBlob(ParadoxType t)
-{
-    return t == ParadoxType::Memo || t == ParadoxType::Binary || t == ParadoxType::FmtMemo ||
-           t == ParadoxType::Ole || t == ParadoxType::Graphic;
-}
-
 } // namespace
 
 std::string ParadoxSiblingFile(const std::string &tablePath, std::string_view extension)
@@ -163,11 +148,38 @@ std::string ParadoxTable::VersionText() const
     return "7.x";
 }
 
-void ParadoxTable::Open(const std::string &path, int defaultCodePage)
+ParadoxTable::ParadoxTable() = default;
+
+ParadoxTable::~ParadoxTable()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void ParadoxTable::Open(const std::string &path, int defaultCodePage, bool writable)
 {
     Close();
     m_path = path;
+    // A pack that was interrupted while renaming its files is completed first.
+    DbfFinishRewrite(path, writable);
+    if (writable) {
+        m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (m_fd < 0)
+            throw Error(kErrReadOnly, path + ": cannot open for writing: " + std::strerror(errno));
+    }
+    try {
+        OpenData(defaultCodePage);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void ParadoxTable::OpenData(int defaultCodePage)
+{
+    const std::string &path = m_path;
     m_data = ReadWholeFile(path);
+    m_fileSize = m_data.size();
     ReadHeader();
     m_codePage = m_header.codePage > 0 ? m_header.codePage : defaultCodePage;
     try {
@@ -176,6 +188,8 @@ void ParadoxTable::Open(const std::string &path, int defaultCodePage)
         m_codePage = defaultCodePage;
         m_cp = &CodePage::Get(m_codePage);
     }
+    m_asciiOrder = m_header.sortOrderName.empty() || m_header.sortOrderName == "ascii" ||
+                   m_header.sortOrder == 0;
     WalkBlocks();
     for (const auto &f : m_fields) {
         if (!IsBlob(f.type))
@@ -183,19 +197,48 @@ void ParadoxTable::Open(const std::string &path, int defaultCodePage)
         const std::string mb = ParadoxSiblingFile(path, ".mb");
         if (!mb.empty())
             m_blobs.Open(mb);
+        else if (IsWritable()) {
+            std::filesystem::path p(path);
+            p.replace_extension(p.extension().string() == ".DB" ? ".MB" : ".mb");
+            m_blobs.Create(p.string());
+        }
         break;
     }
 }
 
 void ParadoxTable::Close()
 {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
     m_data.clear();
     m_data.shrink_to_fit();
     m_records.clear();
+    m_liveCount = 0;
+    m_chain.clear();
+    m_blockIds.clear();
+    m_freeBlocks.clear();
+    m_leftBlocks.clear();
+    m_dirtyBlocks.clear();
+    m_newBlocks.clear();
+    m_isDirty.clear();
+    m_fileSize = 0;
+    m_headerDirty = false;
+    m_indexesMarked = false;
     m_fields.clear();
     m_header = {};
     m_blobs = {};
     m_cp = nullptr;
+}
+
+void ParadoxTable::ChainOrder(std::vector<std::uint32_t> &ids) const
+{
+    ids.clear();
+    ids.reserve(m_liveCount);
+    for (const int block : m_chain) {
+        const auto &b = m_blockIds[static_cast<std::size_t>(block)];
+        ids.insert(ids.end(), b.begin(), b.end());
+    }
 }
 
 void ParadoxTable::ReadHeader()
@@ -305,6 +348,10 @@ void ParadoxTable::WalkBlocks()
     m_records.clear();
     if (h.recordCount > 0)
         m_records.reserve(std::min<std::size_t>(h.recordCount, size / h.recordSize));
+    if (blocks > 0xFFFF)
+        Fail("more blocks than a table can link");
+    m_chain.clear();
+    m_blockIds.assign(blocks + 1, {});
     std::vector<bool> seen(blocks + 1, false);
     std::size_t block = static_cast<std::size_t>(h.firstBlock);
     while (block != 0) {
@@ -313,6 +360,7 @@ void ParadoxTable::WalkBlocks()
         if (seen[block])
             Fail("block links loop at block " + std::to_string(block));
         seen[block] = true;
+        m_chain.push_back(static_cast<int>(block));
         const std::size_t start = h.headerSize + (block - 1) * h.blockSize;
         // The last block of a file may be cut short; its records must still be whole.
         const std::string_view b = std::string_view(m_data).substr(start, h.blockSize);
@@ -324,11 +372,46 @@ void ParadoxTable::WalkBlocks()
             const std::size_t count = static_cast<std::size_t>(lastOffset) / h.recordSize + 1;
             if (kBlockHeader + count * h.recordSize > b.size())
                 Fail("block " + std::to_string(block) + " claims more records than it holds");
-            for (std::size_t i = 0; i < count; ++i)
+            if (count > static_cast<std::size_t>(RecordsPerBlock()))
+                Fail("block " + std::to_string(block) + " claims more records than it holds");
+            auto &ids = m_blockIds[block];
+            for (std::size_t i = 0; i < count; ++i) {
+                ids.push_back(static_cast<std::uint32_t>(m_records.size()));
                 m_records.push_back(start + kBlockHeader + i * h.recordSize);
+            }
         }
         block = next;
     }
+    m_liveCount = static_cast<std::uint32_t>(m_records.size());
+    // Blocks outside the chain (emptied, or written by an interrupted change) are free.
+    m_freeBlocks.clear();
+    for (std::size_t b = blocks; b >= 1; --b)
+        if (!seen[b])
+            m_freeBlocks.push_back(static_cast<int>(b));
+    m_isDirty.assign(blocks + 1, false);
+    if (!IsWritable())
+        return;
+    // New blocks go after the last whole block.
+    m_data.resize(h.headerSize + blocks * static_cast<std::size_t>(h.blockSize), '\0');
+    // Records are placed by the first key of each block: empty blocks leave the chain (in
+    // memory; on disk with the next change).
+    std::vector<int> chain;
+    for (const int b : m_chain)
+        if (!m_blockIds[static_cast<std::size_t>(b)].empty())
+            chain.push_back(b);
+    if (chain.size() == m_chain.size())
+        return;
+    for (const int b : m_chain)
+        if (m_blockIds[static_cast<std::size_t>(b)].empty())
+            m_leftBlocks.push_back(b);
+    if (chain.empty()) {
+        chain.push_back(m_leftBlocks.back());
+        m_leftBlocks.pop_back();
+    }
+    m_chain = std::move(chain);
+    for (std::size_t i = 0; i < m_chain.size(); ++i)
+        SetLinks(m_chain[i], i + 1 < m_chain.size() ? m_chain[i + 1] : 0,
+                 i > 0 ? m_chain[i - 1] : 0);
 }
 
 void ParadoxTable::DecodeBlob(const ParadoxField &f, std::string_view bytes, Value &out) const
