@@ -142,10 +142,8 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
         std::cout << "The table is empty!\n";
     });
 
-    table("reindex", "Regenerate the orders of the index tags")->callback([o] {
-        engine::DbfDataset ds;
-        OpenDataset(ds, *o, true);
-        ds.RegenerateIndexes();
+    table("reindex", "Rebuild the production index file of the table")->callback([o] {
+        engine::RegenerateDbfIndexes(o->path);
         std::cout << "Regenerate all out-of-date indexes is succesful!\n";
     });
 
