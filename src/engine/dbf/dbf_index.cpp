@@ -311,7 +311,7 @@ std::vector<DbfIndexTag> ReadMdxTags(const std::string &path)
         tag.expression = CString(h.substr(24, 220));
         tag.keyLength = static_cast<int>(GetLE16(h, 12));
         tag.header = static_cast<std::uint32_t>(headerOffset);
-        if (h[245] != 0 && h.size() > kMdxFilter)
+        if (h.size() > kMdxFilter && h[245] != 0)
             tag.forExpression = CString(h.substr(kMdxFilter));
         tags.push_back(std::move(tag));
     }
