@@ -2,6 +2,7 @@
 // SALARY N(12,2), ACTIVE L): walk reading every field, append from another dataset, sort in
 // place by one text field; resident memory and file size as counters.
 #include "engine/dbf/dbf_dataset.h"
+#include "engine/dbf/dbf_index_writer.h"
 #include "engine/dbf/dbf_maintenance.h"
 #include "engine/dbf/dbf_table.h"
 
@@ -142,5 +143,43 @@ void BM_DbfSortByName(benchmark::State &state)
     std::remove(target.c_str());
 }
 BENCHMARK(BM_DbfSortByName)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Tags on a text expression, a number and a date; arg 0 a compound index, 1 a multiple one.
+void BM_DbfRegenerateIndexes(benchmark::State &state)
+{
+    MakeSource();
+    const bool cdx = state.range(0) == 0;
+    const std::string target = "/tmp/vellum-bench-1m-index.dbf";
+    const std::string index = std::string("/tmp/vellum-bench-1m-index") + (cdx ? ".cdx" : ".mdx");
+    std::vector<DbfIndexTagKeys> tags(3);
+    const char *names[] = {"NAME", "ID", "BORN"};
+    const char *expressions[] = {"UPPER(NAME)", "ID", "BORN"};
+    const char types[] = {'C', 'N', 'D'};
+    const int lengths[] = {30, cdx ? 8 : 12, 8};
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        tags[i].tag.name = names[i];
+        tags[i].tag.expression = expressions[i];
+        tags[i].tag.keyType = types[i];
+        tags[i].tag.keyLength = lengths[i];
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::copy_file(kSource, target,
+                                   std::filesystem::copy_options::overwrite_existing);
+        if (FILE *f = std::fopen(index.c_str(), "wb")) {
+            const std::string bytes =
+                cdx ? BuildCdxFile(tags) : BuildMdxFile(tags, "vellum-bench-1m-index");
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        state.ResumeTiming();
+        RegenerateDbfIndexes(target);
+        state.counters["rss_kb"] = static_cast<double>(ResidentKb());
+        state.counters["index_kb"] = static_cast<double>(std::filesystem::file_size(index) / 1024);
+    }
+    std::remove(target.c_str());
+    std::remove(index.c_str());
+}
+BENCHMARK(BM_DbfRegenerateIndexes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

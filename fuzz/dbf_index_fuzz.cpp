@@ -1,5 +1,6 @@
-// Reads arbitrary bytes as a compound (.cdx), multiple (.mdx) and single (.ndx) index file, and
-// parses and evaluates the tag expressions found against a small table.
+// Reads arbitrary bytes as a compound (.cdx), multiple (.mdx) and single (.ndx) index file,
+// reads every key of the tags found, and parses and evaluates the tag keys and FOR clauses
+// found against a small table.
 #include "engine/dbf/dbf_index.h"
 #include "engine/dbf/dbf_key_expression.h"
 #include "engine/dbf/dbf_table.h"
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -24,18 +26,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         t->AppendRecord({DbfValue::Text("Smith"), DbfValue::Date(30000), DbfValue::Float(1.5)});
         return t;
     }();
+    std::vector<DbfIndexTag> tags;
+    using Reader = std::vector<DbfIndexTag> (*)(const std::string &);
+    const std::pair<Reader, const char *> readers[] = {{ReadCdxTags, ".cdx"},
+                                                       {ReadMdxTags, ".mdx"}};
+    for (const auto &[reader, extension] : readers) {
+        const std::string path = base + extension;
+        if (FILE *f = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(data, 1, size, f);
+            std::fclose(f);
+        }
+        try {
+            const std::vector<DbfIndexTag> found = reader(path);
+            tags.insert(tags.end(), found.begin(), found.end());
+            for (const DbfIndexTag &tag : found)
+                for (const char type : {'C', 'N'})
+                    try {
+                        ReadIndexTagKeys(tag, type);
+                    } catch (const Error &) {
+                    }
+        } catch (const Error &) {
+        }
+    }
     const std::string path = base + ".idx";
     if (FILE *f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
-    }
-    std::vector<DbfIndexTag> tags;
-    for (auto reader : {ReadCdxTags, ReadMdxTags}) {
-        try {
-            const std::vector<DbfIndexTag> found = reader(path);
-            tags.insert(tags.end(), found.begin(), found.end());
-        } catch (const Error &) {
-        }
     }
     try {
         tags.push_back(ReadNdxTag(path));
@@ -46,10 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     raw.expression.assign(reinterpret_cast<const char *>(data), std::min<size_t>(size, 200));
     tags.push_back(raw);
     for (const DbfIndexTag &tag : tags) {
-        try {
-            const DbfKeyExpression key(tag.expression, *table);
-            key.Evaluate(table->RecordBytes(0));
-        } catch (const Error &) {
+        for (const std::string &expression : {tag.expression, tag.forExpression}) {
+            try {
+                const DbfKeyExpression key(expression, *table);
+                key.Evaluate(table->RecordBytes(0));
+                key.IsTrueFor(table->RecordBytes(0));
+            } catch (const Error &) {
+            }
         }
     }
     return 0;

@@ -186,16 +186,14 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
         std::cout << "The table is empty!\n";
     });
 
-    table("reindex", "Regenerate the orders of the index tags")->callback([o] {
+    table("reindex", "Rebuild the production index file of the table")->callback([o] {
         if (o->table.IsSql()) {
             ExecuteOnSqlTable(*o, SqlConnectionOf(o->table).PostgresDialect() ? "REINDEX TABLE "
                                                                               : "REINDEX ");
             std::cout << "Regenerate all out-of-date indexes is succesful!\n";
             return;
         }
-        engine::DbfDataset ds;
-        OpenDataset(ds, *o, true);
-        ds.RegenerateIndexes();
+        engine::RegenerateDbfIndexes(o->path);
         std::cout << "Regenerate all out-of-date indexes is succesful!\n";
     });
 

@@ -177,6 +177,8 @@ void DbfDataset::RecallCurrentRecord()
 void DbfDataset::RegenerateIndexes()
 {
     CheckActive();
+    if (!m_table.IsReadOnly())
+        RebuildDbfProductionIndex(m_table);
     ReadTags();
     for (const DbfIndexTag &tag : m_tags)
         DbfKeyExpression(tag.expression, m_table); // a tag whose key cannot be evaluated fails

@@ -29,7 +29,8 @@ FieldType DbfLogicalFieldType(const DbfFieldDescriptor &field, DbfFlavor flavor)
 // BeginBatch and EndBatch appended records are written in large blocks. The first write to a
 // table whose header marks a production index clears that mark, because the index file is
 // not updated: the tags stay listed and orders by them are computed from their key
-// expressions, and RegenerateIndexes rebuilds those orders.
+// expressions, and RegenerateIndexes rebuilds the index file (when the table is writable)
+// and those orders.
 class DbfDataset : public RecordDataset {
 public:
     DbfDataset();
@@ -52,7 +53,8 @@ public:
     bool CurrentRecordDeleted() const;
     // Takes back the deletion of the current record.
     void RecallCurrentRecord();
-    // Reads the index tags again and rebuilds the current order from them.
+    // Rebuilds the production index file of a writable table, reads the index tags again and
+    // rebuilds the current order from them.
     void RegenerateIndexes();
     // Adds the tag of a single index file (.ndx) to the table's tags (while open).
     void OpenIndexFile(const std::string &path);

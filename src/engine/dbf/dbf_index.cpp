@@ -6,6 +6,7 @@
 #include "engine/error.h"
 #include "engine/file_io.h"
 
+#include <algorithm>
 #include <set>
 
 namespace vellum::engine {
@@ -28,9 +29,11 @@ std::string CString(std::string_view bytes)
 }
 
 constexpr std::size_t kCdxNode = 512;
+constexpr std::size_t kMdxTagHeader = 1024; // a tag header block
+constexpr std::size_t kMdxFilter = 762;     // the FOR expression in a tag header
 
 // Keys of one compact leaf node: (key bytes, record number).
-void ReadCdxLeaf(const std::string &path, std::string_view node, int keyLength,
+void ReadCdxLeaf(const std::string &path, std::string_view node, int keyLength, char trailByte,
                  std::vector<std::pair<std::string, std::uint32_t>> &out)
 {
     const std::uint32_t count = GetLE16(node, 2);
@@ -43,7 +46,7 @@ void ReadCdxLeaf(const std::string &path, std::string_view node, int keyLength,
         trailBits > 16 || 24 + static_cast<std::size_t>(count) * infoBytes > kCdxNode)
         Fail(path, "a leaf node has impossible key sizes");
     std::size_t keyEnd = kCdxNode;
-    std::string previous(static_cast<std::size_t>(keyLength), ' ');
+    std::string previous(static_cast<std::size_t>(keyLength), trailByte);
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint64_t info = 0;
         for (int b = 0; b < infoBytes; ++b)
@@ -63,7 +66,7 @@ void ReadCdxLeaf(const std::string &path, std::string_view node, int keyLength,
         keyEnd -= static_cast<std::size_t>(stored);
         std::string key = previous.substr(0, static_cast<std::size_t>(dup));
         key.append(node.substr(keyEnd, static_cast<std::size_t>(stored)));
-        key.append(static_cast<std::size_t>(trail), ' ');
+        key.append(static_cast<std::size_t>(trail), trailByte);
         previous = key;
         out.emplace_back(std::move(key), rec);
     }
@@ -91,7 +94,7 @@ ReadCdxKeys(const std::string &path, std::string_view file, std::uint32_t rootOf
     // Along the leaves by their right-sibling pointers.
     for (;;) {
         const std::string_view node = file.substr(offset, kCdxNode);
-        ReadCdxLeaf(path, node, keyLength, keys);
+        ReadCdxLeaf(path, node, keyLength, ' ', keys);
         const std::uint32_t right = GetLE32(node, 8);
         if (right == 0xFFFFFFFFu)
             break;
@@ -103,7 +106,144 @@ ReadCdxKeys(const std::string &path, std::string_view file, std::uint32_t rootOf
     return keys;
 }
 
+constexpr int kMaxTreeDepth = 32;
+
+// Walks a compact B-tree depth-first through its interior entries, checking that each entry
+// holds the last key below it and that the leaves are linked in key order.
+class CdxTreeReader {
+public:
+    CdxTreeReader(const std::string &path, std::string_view file, int keyLength, char fill)
+        : m_path(path), m_file(file), m_keyLength(keyLength), m_fill(fill)
+    {
+    }
+
+    std::vector<std::pair<std::string, std::uint32_t>> Read(std::uint32_t root)
+    {
+        if (m_keyLength < 1 || m_keyLength > 240)
+            Fail(m_path, "the key length is " + std::to_string(m_keyLength));
+        Walk(root, 0);
+        if (m_nextLeaf != 0xFFFFFFFFu)
+            Fail(m_path, "the last leaf points to a further node");
+        return std::move(m_keys);
+    }
+
+private:
+    void Walk(std::uint32_t offset, int depth)
+    {
+        if (depth > kMaxTreeDepth || offset % kCdxNode != 0 || offset + kCdxNode > m_file.size() ||
+            !m_visited.insert(offset).second)
+            Fail(m_path, "a node pointer is out of range");
+        const std::string_view node = m_file.substr(offset, kCdxNode);
+        if (GetLE16(node, 0) & 2) {
+            if (m_nextLeaf != 0 && m_nextLeaf != offset)
+                Fail(m_path, "the leaves are not linked in key order");
+            ReadCdxLeaf(m_path, node, m_keyLength, m_fill, m_keys);
+            m_nextLeaf = GetLE32(node, 8);
+            return;
+        }
+        const std::size_t entry = static_cast<std::size_t>(m_keyLength) + 8;
+        const std::uint32_t count = GetLE16(node, 2);
+        if (12 + count * entry > kCdxNode)
+            Fail(m_path, "an interior node holds more keys than fit");
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::size_t at = 12 + i * entry;
+            const std::size_t before = m_keys.size();
+            Walk(GetBE32(node, at + static_cast<std::size_t>(m_keyLength) + 4), depth + 1);
+            if (m_keys.size() == before ||
+                m_keys.back().first != node.substr(at, static_cast<std::size_t>(m_keyLength)) ||
+                m_keys.back().second != GetBE32(node, at + static_cast<std::size_t>(m_keyLength)))
+                Fail(m_path, "an interior key does not match the last key below it");
+        }
+    }
+
+    const std::string &m_path;
+    std::string_view m_file;
+    int m_keyLength;
+    char m_fill;
+    std::set<std::uint32_t> m_visited;
+    std::uint32_t m_nextLeaf = 0; // 0: the first leaf is still to come
+    std::vector<std::pair<std::string, std::uint32_t>> m_keys;
+};
+
+// Every key of a multiple index tag: a B-tree of blocks whose interior nodes hold one more
+// child pointer than keys (each key the last one below its child), and whose leaves hold
+// record numbers.
+class MdxTreeReader {
+public:
+    MdxTreeReader(const std::string &path, std::string_view file, std::uint32_t headerOffset)
+        : m_path(path), m_file(file)
+    {
+        const std::string_view h = file.substr(headerOffset, 24);
+        m_root = GetLE32(h, 0);
+        m_keyLength = GetLE16(h, 12);
+        m_itemLength = GetLE16(h, 18);
+        m_blockSize = std::max<std::size_t>(GetLE16(file, 22), 512);
+        if (m_keyLength < 1 || m_itemLength < m_keyLength + 4 || m_blockSize > 32768 ||
+            m_itemLength + 12 > m_blockSize)
+            Fail(path, "a tag has impossible key sizes");
+    }
+
+    std::vector<DbfIndexKey> Read()
+    {
+        Walk(m_root, 0);
+        return std::move(m_keys);
+    }
+
+private:
+    void Walk(std::uint32_t page, int depth)
+    {
+        const std::uint64_t offset = static_cast<std::uint64_t>(page) * 512;
+        if (depth > kMaxTreeDepth || page == 0 || offset + m_blockSize > m_file.size() ||
+            !m_visited.insert(page).second)
+            Fail(m_path, "a node pointer is out of range");
+        const std::string_view node = m_file.substr(offset, m_blockSize);
+        const std::uint32_t count = GetLE32(node, 0);
+        if (8 + static_cast<std::uint64_t>(count) * m_itemLength + 4 > m_blockSize)
+            Fail(m_path, "a node holds more keys than fit");
+        auto item = [&](std::uint32_t i) {
+            return node.substr(8 + i * m_itemLength, m_itemLength);
+        };
+        if (GetLE32(node, 8 + count * m_itemLength) == 0) { // a leaf
+            for (std::uint32_t i = 0; i < count; ++i)
+                m_keys.push_back(
+                    {std::string(item(i).substr(4, m_keyLength)), GetLE32(item(i), 0)});
+            return;
+        }
+        for (std::uint32_t i = 0; i <= count; ++i) {
+            const std::size_t before = m_keys.size();
+            Walk(GetLE32(node, 8 + i * m_itemLength), depth + 1);
+            if (i < count &&
+                (m_keys.size() == before || m_keys.back().key != item(i).substr(4, m_keyLength)))
+                Fail(m_path, "an interior key does not match the last key below it");
+        }
+    }
+
+    const std::string &m_path;
+    std::string_view m_file;
+    std::uint32_t m_root = 0;
+    std::size_t m_keyLength = 0, m_itemLength = 0, m_blockSize = 0;
+    std::set<std::uint32_t> m_visited;
+    std::vector<DbfIndexKey> m_keys;
+};
+
 } // namespace
+
+std::vector<DbfIndexKey> ReadIndexTagKeys(const DbfIndexTag &tag, char keyType)
+{
+    const std::string file = ReadWholeFile(tag.file);
+    const std::string ext = tag.file.substr(std::min(tag.file.size(), tag.file.size() - 4));
+    const bool mdx = ext == ".mdx" || ext == ".MDX";
+    if (static_cast<std::uint64_t>(tag.header) + (mdx ? 24 : 1024) > file.size())
+        Fail(tag.file, "tag \"" + tag.name + "\" points past the end of the file");
+    if (mdx)
+        return MdxTreeReader(tag.file, file, tag.header).Read();
+    CdxTreeReader reader(tag.file, file, static_cast<int>(GetLE16(file, tag.header + 12)),
+                         keyType == 'C' ? ' ' : '\0');
+    std::vector<DbfIndexKey> keys;
+    for (auto &[key, record] : reader.Read(GetLE32(file, tag.header)))
+        keys.push_back({std::move(key), record});
+    return keys;
+}
 
 std::vector<DbfIndexTag> ReadCdxTags(const std::string &path)
 {
@@ -125,6 +265,9 @@ std::vector<DbfIndexTag> ReadCdxTags(const std::string &path)
         tag.unique = (options & 0x01) != 0;
         tag.candidate = (options & 0x04) != 0;
         tag.descending = GetLE16(h, 502) != 0;
+        tag.keyLength = static_cast<int>(GetLE16(h, 12));
+        tag.nullableKey = (options & 0x02) != 0;
+        tag.header = tagOffset;
         const std::string_view pool = h.substr(512, 512);
         tag.expression = CString(pool);
         if (options & 0x08) {
@@ -156,7 +299,8 @@ std::vector<DbfIndexTag> ReadMdxTags(const std::string &path)
         const std::uint64_t headerOffset = static_cast<std::uint64_t>(GetLE32(entry, 0)) * 512;
         if (headerOffset + 24 + 220 > file.size())
             Fail(path, "tag " + std::to_string(i + 1) + " points past the end of the file");
-        const std::string_view h = std::string_view(file).substr(headerOffset, 24 + 220);
+        const std::string_view h = std::string_view(file).substr(
+            headerOffset, std::min<std::uint64_t>(kMdxTagHeader, file.size() - headerOffset));
         DbfIndexTag tag;
         tag.file = path;
         tag.name = CString(entry.substr(4, 11));
@@ -165,6 +309,10 @@ std::vector<DbfIndexTag> ReadMdxTags(const std::string &path)
         tag.descending = (format & 0x08) != 0;
         tag.unique = (format & 0x40) != 0 || h[23] != 0;
         tag.expression = CString(h.substr(24, 220));
+        tag.keyLength = static_cast<int>(GetLE16(h, 12));
+        tag.header = static_cast<std::uint32_t>(headerOffset);
+        if (h.size() > kMdxFilter && h[245] != 0)
+            tag.forExpression = CString(h.substr(kMdxFilter));
         tags.push_back(std::move(tag));
     }
     return tags;

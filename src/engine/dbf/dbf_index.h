@@ -2,6 +2,7 @@
 // production .mdx files, structural/compound .cdx files and single .ndx files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,28 @@ struct DbfIndexTag {
     bool descending = false;
     bool candidate = false; // FoxPro candidate key: unique and not null, shown as primary
     char keyType = 'C';
-    std::string file; // the index file the tag lives in
+    int keyLength = 0;        // bytes of a key in the file (a null marker included)
+    bool nullableKey = false; // .cdx: keys start with a null marker byte
+    std::string file;         // the index file the tag lives in
+    std::uint32_t header = 0; // offset of the tag's header in the file
+};
+
+// One key of a tag as the file keeps it, with its record number (from 1).
+struct DbfIndexKey {
+    std::string key;
+    std::uint32_t record = 0;
+    friend bool operator==(const DbfIndexKey &, const DbfIndexKey &) = default;
 };
 
 // Each throws engine::Error naming the file when it is damaged.
 std::vector<DbfIndexTag> ReadMdxTags(const std::string &path);
 std::vector<DbfIndexTag> ReadCdxTags(const std::string &path);
 DbfIndexTag ReadNdxTag(const std::string &path);
+
+// Every key of a .cdx or .mdx tag in the order of its leaves. Compact .cdx leaves drop
+// trailing blanks: keyType 'C' fills them with spaces, other key types with zero bytes.
+// Throws engine::Error naming the file when the tree is damaged.
+std::vector<DbfIndexKey> ReadIndexTagKeys(const DbfIndexTag &tag, char keyType);
 
 // The tags of the production (.mdx) or structural (.cdx) index beside a table, whether or
 // not the table's header still marks it attached; empty when there is no such file.

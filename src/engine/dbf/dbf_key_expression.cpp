@@ -12,9 +12,10 @@
 namespace vellum::engine {
 
 struct DbfKeyExpression::Node {
-    enum class Kind { Field, Text, Number, Call, Add, Subtract } kind = Kind::Text;
+    enum class Kind { Field, Text, Number, Logical, Call, Add, Subtract, Compare, And, Or, Not };
+    Kind kind = Kind::Text;
     int field = -1;
-    std::string name; // function name (upper case)
+    std::string name; // function name (upper case) or comparison operator
     DbfValue constant;
     std::vector<std::unique_ptr<Node>> args;
 };
@@ -57,7 +58,7 @@ public:
 
     std::unique_ptr<Node> ParseAll()
     {
-        auto node = ParseSum();
+        auto node = ParseOr();
         Skip();
         if (m_pos != m_text.size())
             Fail("unexpected \"" + std::string(m_text.substr(m_pos, 10)) + "\"");
@@ -82,6 +83,94 @@ private:
             return true;
         }
         return false;
+    }
+
+    // A word operator such as .AND. (any case) at the current position.
+    bool AtWord(std::string_view word)
+    {
+        Skip();
+        if (m_text.size() - m_pos < word.size())
+            return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if (std::toupper(static_cast<unsigned char>(m_text[m_pos + i])) != word[i])
+                return false;
+        return true;
+    }
+    bool AcceptWord(std::string_view word)
+    {
+        if (!AtWord(word))
+            return false;
+        m_pos += word.size();
+        return true;
+    }
+    bool AtDotOperator() { return AtWord(".AND.") || AtWord(".OR.") || AtWord(".NOT."); }
+
+    std::unique_ptr<Node> Binary(Node::Kind kind, std::unique_ptr<Node> left,
+                                 std::unique_ptr<Node> right, std::string op = {})
+    {
+        auto node = std::make_unique<Node>();
+        node->kind = kind;
+        node->name = std::move(op);
+        node->args.push_back(std::move(left));
+        node->args.push_back(std::move(right));
+        return node;
+    }
+
+    std::unique_ptr<Node> ParseOr()
+    {
+        if (++m_depth > 64)
+            Fail("nested too deeply");
+        auto left = ParseAnd();
+        while (AcceptWord(".OR."))
+            left = Binary(Node::Kind::Or, std::move(left), ParseAnd());
+        --m_depth;
+        return left;
+    }
+
+    std::unique_ptr<Node> ParseAnd()
+    {
+        auto left = ParseNot();
+        while (AcceptWord(".AND."))
+            left = Binary(Node::Kind::And, std::move(left), ParseNot());
+        return left;
+    }
+
+    std::unique_ptr<Node> ParseNot()
+    {
+        Skip();
+        const bool bang =
+            m_pos < m_text.size() && m_text[m_pos] == '!' && m_text.substr(m_pos, 2) != "!=";
+        if (bang || AtWord(".NOT.")) {
+            m_pos += bang ? 1 : 5;
+            if (++m_depth > 64)
+                Fail("nested too deeply");
+            auto node = std::make_unique<Node>();
+            node->kind = Node::Kind::Not;
+            node->args.push_back(ParseNot());
+            --m_depth;
+            return node;
+        }
+        return ParseCompare();
+    }
+
+    std::unique_ptr<Node> ParseCompare()
+    {
+        auto left = ParseSum();
+        Skip();
+        // Longest operators first, so that "<=" is not read as "<".
+        static const char *const kOperators[] = {
+            "==", "<>", "!=", "<=", ">=", "=", "#", "<", ">", "$"};
+        for (const char *op : kOperators) {
+            const std::string_view o(op);
+            if (m_text.substr(m_pos, o.size()) == o) {
+                m_pos += o.size();
+                std::string name(o);
+                if (name == "#" || name == "!=")
+                    name = "<>";
+                return Binary(Node::Kind::Compare, std::move(left), ParseSum(), name);
+            }
+        }
+        return left;
     }
 
     std::unique_ptr<Node> ParseSum()
@@ -112,9 +201,13 @@ private:
             Fail("unexpected end");
         auto node = std::make_unique<Node>();
         const char c = m_text[m_pos];
-        if (c == '(') {
+        if (AcceptWord(".T.") || AcceptWord(".F.") || AcceptWord(".Y.") || AcceptWord(".N.")) {
+            const char letter = static_cast<char>(std::toupper(m_text[m_pos - 2]));
+            node->kind = Node::Kind::Logical;
+            node->constant = DbfValue::Bool(letter == 'T' || letter == 'Y');
+        } else if (c == '(') {
             ++m_pos;
-            node = ParseSum();
+            node = ParseOr();
             if (!Accept(')'))
                 Fail("\")\" expected");
         } else if (c == '"' || c == '\'' || c == '[') {
@@ -139,7 +232,7 @@ private:
             Skip();
             // An alias prefix ("TABLE->FIELD" or "TABLE.FIELD") names this table.
             if (m_text.substr(m_pos, 2) == "->" ||
-                (m_pos < m_text.size() && m_text[m_pos] == '.')) {
+                (m_pos < m_text.size() && m_text[m_pos] == '.' && !AtDotOperator())) {
                 m_pos += m_text[m_pos] == '.' ? 1 : 2;
                 Skip();
                 name = Identifier();
@@ -151,7 +244,7 @@ private:
                 node->name = Upper(name);
                 if (!Accept(')')) {
                     do
-                        node->args.push_back(ParseSum());
+                        node->args.push_back(ParseOr());
                     while (Accept(','));
                     if (!Accept(')'))
                         Fail("\")\" expected after the arguments of " + name);
@@ -197,7 +290,7 @@ private:
             {"UPPER", 1, 1},   {"LOWER", 1, 1}, {"STR", 1, 3},     {"DTOS", 1, 1},
             {"SUBSTR", 2, 3},  {"LEFT", 2, 2},  {"RIGHT", 2, 2},   {"TRIM", 1, 1},
             {"RTRIM", 1, 1},   {"LTRIM", 1, 1}, {"ALLTRIM", 1, 1}, {"VAL", 1, 1},
-            {"DELETED", 0, 0},
+            {"DELETED", 0, 0}, {"EMPTY", 1, 1}, {"IIF", 3, 3},
         };
         for (const Arity &a : kFunctions)
             if (node.name == a.name) {
@@ -222,12 +315,82 @@ std::string AsText(const DbfValue &v)
     return v.kind == DbfValue::Kind::Text || v.kind == DbfValue::Kind::Bytes ? v.s : v.ToText();
 }
 
+bool IsTrue(const DbfValue &v)
+{
+    return v.kind == DbfValue::Kind::Bool && v.i != 0;
+}
+
+bool IsText(const DbfValue &v)
+{
+    return v.kind == DbfValue::Kind::Text || v.kind == DbfValue::Kind::Bytes;
+}
+
+std::string_view TrimRight(std::string_view s)
+{
+    const std::size_t end = s.find_last_not_of(' ');
+    return s.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
+// Comparisons as the xBase languages make them: "=" on texts is true when the left one
+// begins with the right one, "==" compares whole texts (trailing blanks aside), the others
+// compare texts padded with blanks; "$" finds the left text in the right one. A comparison
+// with a null is null (false in a FOR clause).
+DbfValue Compare(const std::string &op, const DbfValue &a, const DbfValue &b)
+{
+    if (a.IsNull() || b.IsNull())
+        return DbfValue::Null();
+    if (op == "$")
+        return DbfValue::Bool(AsText(b).find(AsText(a)) != std::string::npos);
+    int c = 0;
+    if (IsText(a) && IsText(b)) {
+        if (op == "=")
+            return DbfValue::Bool(a.s.compare(0, b.s.size(), b.s) == 0 ||
+                                  (a.s.size() < b.s.size() && TrimRight(b.s) == a.s));
+        if (op == "==")
+            return DbfValue::Bool(TrimRight(a.s) == TrimRight(b.s));
+        std::string x = a.s, y = b.s;
+        x.resize(std::max(x.size(), y.size()), ' ');
+        y.resize(x.size(), ' ');
+        const int r = x.compare(y);
+        c = (r > 0) - (r < 0);
+    } else if (IsText(a) != IsText(b)) {
+        throw Error(kErrGeneral,
+                    "Index expression: a text is compared with a value of another type");
+    } else {
+        c = CompareDbfKeys(a, b);
+    }
+    if (op == "=" || op == "==")
+        return DbfValue::Bool(c == 0);
+    if (op == "<>")
+        return DbfValue::Bool(c != 0);
+    if (op == "<")
+        return DbfValue::Bool(c < 0);
+    if (op == "<=")
+        return DbfValue::Bool(c <= 0);
+    if (op == ">")
+        return DbfValue::Bool(c > 0);
+    return DbfValue::Bool(c >= 0);
+}
+
 DbfValue Eval(const Node &n, const DbfTable &table, std::string_view record)
 {
     switch (n.kind) {
     case Node::Kind::Text:
     case Node::Kind::Number:
+    case Node::Kind::Logical:
         return n.constant;
+    case Node::Kind::And:
+        return DbfValue::Bool(IsTrue(Eval(*n.args[0], table, record)) &&
+                              IsTrue(Eval(*n.args[1], table, record)));
+    case Node::Kind::Or:
+        return DbfValue::Bool(IsTrue(Eval(*n.args[0], table, record)) ||
+                              IsTrue(Eval(*n.args[1], table, record)));
+    case Node::Kind::Not: {
+        const DbfValue v = Eval(*n.args[0], table, record);
+        return v.kind == DbfValue::Kind::Bool ? DbfValue::Bool(v.i == 0) : DbfValue::Null();
+    }
+    case Node::Kind::Compare:
+        return Compare(n.name, Eval(*n.args[0], table, record), Eval(*n.args[1], table, record));
     case Node::Kind::Field: {
         DbfValue v;
         table.DecodeValue(record, n.field, v);
@@ -335,6 +498,16 @@ DbfValue Eval(const Node &n, const DbfTable &table, std::string_view record)
         return DbfValue::Float(std::atof(AsText(args[0]).c_str()));
     if (f == "DELETED")
         return DbfValue::Bool(!record.empty() && record[0] == '*');
+    if (f == "EMPTY") {
+        const DbfValue &v = args[0];
+        if (v.IsNull())
+            return DbfValue::Bool(true);
+        if (IsText(v))
+            return DbfValue::Bool(TrimRight(v.s).empty());
+        return DbfValue::Bool(v.AsDouble() == 0);
+    }
+    if (f == "IIF")
+        return IsTrue(args[0]) ? args[1] : args[2];
     return DbfValue::Null();
 }
 
@@ -354,6 +527,17 @@ DbfKeyExpression &DbfKeyExpression::operator=(DbfKeyExpression &&) noexcept = de
 DbfValue DbfKeyExpression::Evaluate(std::string_view record) const
 {
     return Eval(*m_root, *m_table, record);
+}
+
+bool DbfKeyExpression::IsTrueFor(std::string_view record) const
+{
+    return IsTrue(Eval(*m_root, *m_table, record));
+}
+
+bool DbfKeyExpression::IsNullableField() const
+{
+    return m_root->kind == Node::Kind::Field &&
+           m_table->fields()[static_cast<std::size_t>(m_root->field)].IsNullable();
 }
 
 int CompareDbfKeys(const DbfValue &a, const DbfValue &b, bool caseInsensitive)

@@ -1,5 +1,6 @@
-// Index key expressions of dBASE and FoxPro (field names, UPPER, LOWER, STR, DTOS, SUBSTR,
-// LEFT, RIGHT, TRIM, LTRIM, ALLTRIM, VAL and +/-), evaluated per record for in-memory orders.
+// Index key and FOR expressions of dBASE and FoxPro (field names, UPPER, LOWER, STR, DTOS,
+// SUBSTR, LEFT, RIGHT, TRIM, LTRIM, ALLTRIM, VAL, DELETED, EMPTY, IIF, +/-, comparisons and
+// .AND./.OR./.NOT.), evaluated per record for orders and index files.
 #pragma once
 
 #include "engine/dbf/dbf_value.h"
@@ -25,7 +26,12 @@ public:
     // The key of one record (its bytes as the table holds them). Character fields keep their
     // full width, as the index keys of these formats do.
     DbfValue Evaluate(std::string_view record) const;
+    // A FOR clause: whether the record belongs to the tag (a non-logical result does not).
+    bool IsTrueFor(std::string_view record) const;
+    // The expression is one field that may hold null (its index keys carry a null marker).
+    bool IsNullableField() const;
     const std::string &text() const { return m_text; }
+    const DbfTable &table() const { return *m_table; }
     // The fields the expression reads (indexes into table.fields()).
     const std::vector<int> &fields() const { return m_fields; }
 

@@ -2,8 +2,11 @@
 // old files and commit the renames through the rewrite journal.
 #include "engine/dbf/dbf_maintenance.h"
 
+#include "engine/codepage.h"
 #include "engine/dbf/dbf_bytes.h"
 #include "engine/dbf/dbf_index.h"
+#include "engine/dbf/dbf_index_key.h"
+#include "engine/dbf/dbf_index_writer.h"
 #include "engine/dbf/dbf_key_expression.h"
 #include "engine/dbf/dbf_rewrite.h"
 #include "engine/dbf/dbf_table.h"
@@ -17,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <numeric>
+#include <optional>
 
 namespace vellum::engine {
 
@@ -301,14 +305,121 @@ void RemoveDbfIndexFlag(const std::string &path)
     table.DetachProductionIndex();
 }
 
+void RegenerateDbfIndexes(const std::string &path)
+{
+    DbfTable table;
+    table.Open(path, Exclusive());
+    RebuildDbfProductionIndex(table);
+}
+
+namespace {
+
+// The keys of one tag over the table, in the order its file keeps them.
+DbfIndexTagKeys TagKeys(const DbfTable &table, const DbfIndexTag &old, DbfIndexFormat format)
+{
+    DbfIndexTagKeys out;
+    DbfIndexTag &tag = out.tag;
+    tag = old;
+    const DbfKeyExpression key(tag.expression, table);
+    std::optional<DbfKeyExpression> filter;
+    if (!tag.forExpression.empty())
+        filter.emplace(tag.forExpression, table);
+    const char type = DbfIndexKeyType(key);
+    const CodePage &cp = CodePage::Get(table.codePage());
+    const bool cdx = format == DbfIndexFormat::Cdx;
+    tag.keyType = type;
+    // Numbers and dates have the length of their encoding; texts keep the old key length
+    // (the width of the expression when there was none).
+    const int marker = cdx && tag.nullableKey ? 1 : 0;
+    if (type == 'L')
+        tag.keyLength = 1 + marker;
+    else if (type == 'D' || (type == 'N' && cdx && tag.keyLength - marker != 4))
+        tag.keyLength = 8 + marker;
+    else if (type == 'N' && !cdx)
+        tag.keyLength = 12;
+    else if (tag.keyLength <= marker) {
+        const std::string blank(static_cast<std::size_t>(table.header().recordLength), ' ');
+        const DbfValue v = key.Evaluate(blank);
+        const std::size_t width =
+            v.kind == DbfValue::Kind::Text ? cp.FromUtf8(v.s).size() : v.s.size();
+        tag.keyLength = static_cast<int>(std::clamp<std::size_t>(width, 1, 240)) + marker;
+    }
+    std::vector<DbfSortableKey> keys;
+    keys.reserve(table.RecordCount());
+    for (std::uint32_t i = 0; i < table.RecordCount(); ++i) {
+        const std::string_view record = table.RecordBytes(i);
+        if (filter && !filter->IsTrueFor(record))
+            continue;
+        keys.push_back(EncodeDbfIndexKey(format, key.Evaluate(record), type, tag.keyLength,
+                                         tag.nullableKey, cp));
+        keys.back().record = i + 1;
+    }
+    auto less = [&](const DbfSortableKey &a, const DbfSortableKey &b) {
+        return DbfIndexKeyLess(format, type, a, b);
+    };
+    auto equal = [&](const DbfSortableKey &a, const DbfSortableKey &b) {
+        return DbfIndexKeyEqual(format, type, a, b);
+    };
+    std::sort(keys.begin(), keys.end(), less);
+    if (tag.unique) // the first record of each key stays
+        keys.erase(std::unique(keys.begin(), keys.end(), equal), keys.end());
+    // A descending .mdx tag keeps its keys from the greatest down (equal keys by record); a
+    // descending .cdx tag keeps them ascending and is read from the end.
+    if (tag.descending && !cdx)
+        std::stable_sort(keys.begin(), keys.end(),
+                         [&](const DbfSortableKey &a, const DbfSortableKey &b) {
+                             return !equal(a, b) && less(b, a);
+                         });
+    out.keys.reserve(keys.size());
+    for (DbfSortableKey &k : keys)
+        out.keys.push_back({std::move(k.bytes), k.record});
+    return out;
+}
+
+} // namespace
+
+void RebuildDbfProductionIndex(DbfTable &table)
+{
+    const std::string cdx = DbfSiblingFile(table.path(), ".cdx");
+    const std::string mdx = cdx.empty() ? DbfSiblingFile(table.path(), ".mdx") : std::string();
+    if (cdx.empty() && mdx.empty())
+        return;
+    const DbfIndexFormat format = cdx.empty() ? DbfIndexFormat::Mdx : DbfIndexFormat::Cdx;
+    const std::string &file = cdx.empty() ? mdx : cdx;
+    const std::vector<DbfIndexTag> tags = cdx.empty() ? ReadMdxTags(mdx) : ReadCdxTags(cdx);
+    table.FlushAppends();
+    std::vector<DbfIndexTagKeys> built;
+    built.reserve(tags.size());
+    try {
+        for (const DbfIndexTag &tag : tags)
+            built.push_back(TagKeys(table, tag, format));
+    } catch (const Error &e) {
+        throw Error(e.code(), "Cannot regenerate \"" + file + "\": " + e.what());
+    }
+    std::string base = table.path().substr(table.path().find_last_of('/') + 1);
+    base = base.substr(0, base.find_last_of('.'));
+    WriteFileAtomically(file, format == DbfIndexFormat::Cdx ? BuildCdxFile(built)
+                                                            : BuildMdxFile(built, base));
+    table.AttachProductionIndex();
+}
+
 std::vector<std::uint32_t> DbfOrderByKey(const DbfTable &table, const DbfKeyExpression &key,
                                          bool descending, bool includeDeleted)
+{
+    return DbfOrderByKey(table, key, nullptr, descending, includeDeleted);
+}
+
+std::vector<std::uint32_t> DbfOrderByKey(const DbfTable &table, const DbfKeyExpression &key,
+                                         const DbfKeyExpression *filter, bool descending,
+                                         bool includeDeleted)
 {
     std::vector<std::uint32_t> ids;
     std::vector<DbfValue> keys(table.RecordCount());
     for (std::uint32_t i = 0; i < table.RecordCount(); ++i) {
         const std::string_view record = table.RecordBytes(i);
         if (!includeDeleted && record[0] == '*')
+            continue;
+        if (filter && !filter->IsTrueFor(record))
             continue;
         ids.push_back(i);
         keys[i] = key.Evaluate(record);
@@ -324,7 +435,10 @@ std::vector<std::uint32_t> DbfOrderByTag(const DbfTable &table, const DbfIndexTa
                                          bool includeDeleted)
 {
     const DbfKeyExpression key(tag.expression, table);
-    return DbfOrderByKey(table, key, tag.descending, includeDeleted);
+    std::optional<DbfKeyExpression> filter;
+    if (!tag.forExpression.empty())
+        filter.emplace(tag.forExpression, table);
+    return DbfOrderByKey(table, key, filter ? &*filter : nullptr, tag.descending, includeDeleted);
 }
 
 } // namespace vellum::engine

@@ -1,5 +1,6 @@
 // Maintenance of dBASE and FoxPro tables by file name: pack, empty, sort in place, rename,
-// delete, clear the production index flag, and in-memory orders by an index key.
+// delete, clear the production index flag, regenerate the production index, and in-memory
+// orders by an index key.
 #pragma once
 
 #include <cstdint>
@@ -41,9 +42,24 @@ void DeleteDbfTable(const std::string &path);
 // Clears the production index flag (bit 0 of header byte 28), in place.
 void RemoveDbfIndexFlag(const std::string &path);
 
+// Writes to a table do not update its production index (.cdx or .mdx): the first write clears
+// the flag in header byte 28 instead, so that no program trusts the stale file. Regenerating
+// rebuilds the index file with every tag it had (name, key, FOR clause, unique, descending,
+// candidate) from the records, writes it through a temporary file and a rename, and sets the
+// flag again. A table without an index file is left as it is. A damaged index file fails
+// with an error naming it.
+void RegenerateDbfIndexes(const std::string &path);
+// The same on a table that is open for writing.
+void RebuildDbfProductionIndex(DbfTable &table);
+
 // Record numbers (from 0) ordered by the key expression; ties keep their record order.
 std::vector<std::uint32_t> DbfOrderByKey(const DbfTable &table, const DbfKeyExpression &key,
                                          bool descending, bool includeDeleted);
+// Only the records for which filter (a FOR clause, when not null) is true.
+std::vector<std::uint32_t> DbfOrderByKey(const DbfTable &table, const DbfKeyExpression &key,
+                                         const DbfKeyExpression *filter, bool descending,
+                                         bool includeDeleted);
+// Orders by a tag: its key expression, only the records its FOR clause accepts.
 std::vector<std::uint32_t> DbfOrderByTag(const DbfTable &table, const DbfIndexTag &tag,
                                          bool includeDeleted);
 

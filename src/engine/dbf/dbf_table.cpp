@@ -596,6 +596,15 @@ void DbfTable::DetachProductionIndex()
     WriteAt(kDbfTableFlagsOffset, std::string(1, static_cast<char>(m_header.tableFlags)));
 }
 
+void DbfTable::AttachProductionIndex()
+{
+    CheckWritable();
+    if (m_header.HasProductionIndex())
+        return;
+    m_header.tableFlags |= kDbfProductionIndex;
+    WriteAt(kDbfTableFlagsOffset, std::string(1, static_cast<char>(m_header.tableFlags)));
+}
+
 void DbfTable::EncodeField(const DbfFieldDescriptor &f, const DbfValue &v, char *out,
                            std::string &nullFlags)
 {

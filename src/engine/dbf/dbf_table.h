@@ -91,6 +91,8 @@ public:
 
     // Clears header byte 28 when set: the production index no longer matches after a write.
     void DetachProductionIndex();
+    // Sets header byte 28's production index bit again once the index file is rebuilt.
+    void AttachProductionIndex();
 
 private:
     [[noreturn]] void Fail(const std::string &what) const;

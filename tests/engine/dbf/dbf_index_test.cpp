@@ -196,6 +196,57 @@ TEST(DbfKeyExpressionTest, EvaluatesTheCommonFunctions)
     }
 }
 
+struct ForCase {
+    const char *expression;
+    bool result;
+};
+
+TEST(DbfKeyExpressionTest, EvaluatesForClauses)
+{
+    TempFolder dir;
+    const std::string path = dir.File("f.dbf");
+    DbfTable::Create(path, DbfFlavor::DBase4,
+                     {{"NAME", 'C', 10}, {"CITY", 'C', 8}, {"BORN", 'D'}, {"SALARY", 'N', 8, 2}},
+                     1250);
+    DbfTable table;
+    DbfOpenOptions writable;
+    writable.readOnly = false;
+    table.Open(path, writable);
+    table.AppendRecord({DbfValue::Text("Smith"), DbfValue::Text("Paris"),
+                        DbfValue::Date(static_cast<double>(DbfDaysFromCivil(1980, 5, 17))),
+                        DbfValue::Float(1234.75)});
+    const ForCase cases[] = {
+        {"SALARY > 1000", true},
+        {"SALARY >= 1234.75 .AND. SALARY <= 1234.75", true},
+        {"SALARY < 1000 .OR. SALARY = 1", false},
+        {"NAME = 'Smi'", true}, // a prefix is equal unless compared with ==
+        {"NAME == 'Smi'", false},
+        {"NAME == 'Smith'", true},
+        {"NAME <> 'Smith' .OR. CITY # 'Paris'", false},
+        {"NAME != 'Jones'", true},
+        {"'mit' $ NAME", true},
+        {".NOT. DELETED()", true},
+        {"!DELETED() .and. .t.", true},
+        {".NOT.(CITY = 'Lon') .AND. UPPER(NAME) = 'SMITH'", true},
+        {"NAME='Smith'.AND.CITY='Paris'", true},
+        {"people.NAME = 'Smith'", true},
+        {"DTOS(BORN) > '1979'", true},
+        {"EMPTY(CITY)", false},
+        {"IIF(SALARY > 0, .T., .F.)", true},
+        {"SALARY", false}, // not a logical value
+    };
+    for (const ForCase &c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(DbfKeyExpression(c.expression, table).IsTrueFor(table.RecordBytes(0)), c.result);
+    }
+    table.SetDeleted(0, true);
+    EXPECT_FALSE(DbfKeyExpression(".NOT.DELETED()", table).IsTrueFor(table.RecordBytes(0)));
+    for (const char *bad : {"NAME >", "NAME = 'a' .AND.", ".NOT.", "NAME = = 'a'"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(DbfKeyExpression(bad, table), Error);
+    }
+}
+
 TEST(DbfKeyExpressionTest, OrdersNumbersAndDatesByValueAndNullsFirst)
 {
     TempFolder dir;

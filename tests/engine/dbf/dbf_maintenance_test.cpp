@@ -3,6 +3,7 @@
 #include "dbf_test_util.h"
 
 #include "engine/dbf/dbf_header.h"
+#include "engine/dbf/dbf_index.h"
 #include "engine/dbf/dbf_maintenance.h"
 #include "engine/dbf/dbf_table.h"
 #include "engine/error.h"
@@ -180,10 +181,14 @@ TEST(DbfMaintenanceTest, AWriteDetachesTheProductionIndexAndOrdersStayRight)
     ds.Post();
     ds.SetIndexName("KEY_NAME");
     EXPECT_EQ(Column(ds, "KEY_NAME"), (Rows{"BETA", "CALLS", "CONTACTS", "CONTACT_TYPES"}));
-    ds.RegenerateIndexes();
+    EXPECT_EQ(ReadBytes(path)[kDbfTableFlagsOffset] & kDbfProductionIndex, 0);
+    ds.RegenerateIndexes(); // rebuilds the file and marks it attached again
     EXPECT_EQ(Column(ds, "KEY_NAME").front(), "BETA");
     ds.Close();
-    EXPECT_EQ(ReadBytes(path)[kDbfTableFlagsOffset] & kDbfProductionIndex, 0);
+    EXPECT_EQ(ReadBytes(path)[kDbfTableFlagsOffset] & kDbfProductionIndex, kDbfProductionIndex);
+    const std::vector<DbfIndexTag> tags = ReadCdxTags(dir.File("setup.CDX"));
+    ASSERT_EQ(tags.size(), 1u);
+    EXPECT_EQ(ReadIndexTagKeys(tags[0], 'C').size(), 4u);
 }
 
 TEST(DbfMaintenanceTest, CreateOverAnExistingTableReplacesItsCompanions)
