@@ -2,12 +2,16 @@
 // tables (dump and fields come from the table command itself).
 #include "cli/commands.h"
 
+#include "engine/ascii/ascii_schema.h"
+#include "engine/ascii/ascii_table_driver.h"
 #include "engine/codepage.h"
 #include "engine/dbf/dbf_dataset.h"
 #include "engine/dbf/dbf_maintenance.h"
 #include "engine/error.h"
 #include "engine/field_type.h"
 #include "engine/file_io.h"
+#include "engine/file_table_drivers.h"
+#include "engine/unicode.h"
 
 #include <iostream>
 #include <memory>
@@ -87,6 +91,90 @@ engine::DbfFieldSpec ParseFieldSpec(const std::string &text)
     return fieldDef;
 }
 
+bool IsTxtPath(const std::string &path)
+{
+    return path.size() > 4 && engine::EqualsAsciiNoCase(path.substr(path.size() - 4), ".txt");
+}
+
+// The dataset field of a NAME:TYPE:LENGTH:DECIMALS definition (for tables other than dBASE).
+engine::FieldDef FieldDefOfSpec(const engine::DbfFieldSpec &spec)
+{
+    using engine::FieldType;
+    engine::FieldDef d;
+    d.name = spec.name;
+    d.size = spec.length;
+    d.precision = spec.decimals;
+    switch (spec.type) {
+    case 'C':
+        d.type = FieldType::ftString;
+        d.size = spec.length > 0 ? spec.length : 10;
+        break;
+    case 'N':
+        d.type = spec.decimals > 0 ? FieldType::ftFloat : FieldType::ftInteger;
+        break;
+    case 'F':
+    case 'B':
+        d.type = FieldType::ftFloat;
+        break;
+    case 'I':
+        d.type = FieldType::ftInteger;
+        break;
+    case 'Y':
+        d.type = FieldType::ftCurrency;
+        break;
+    case 'L':
+        d.type = FieldType::ftBoolean;
+        break;
+    case 'D':
+        d.type = FieldType::ftDate;
+        break;
+    case 'T':
+    case '@':
+        d.type = FieldType::ftDateTime;
+        break;
+    default:
+        d.type = FieldType::ftMemo; // refused by tables without memos
+        break;
+    }
+    return d;
+}
+
+// An ASCII table (.txt with a .sch schema): --type fixed or varying (default), the fields of
+// --field and of the --like table.
+void CreateAsciiTable(const DbfOptions &o)
+{
+    std::vector<engine::FieldDef> defs;
+    if (!o.like.empty()) {
+        std::unique_ptr<engine::Dataset> source;
+        if (const auto *driver = engine::FileTableDrivers::Standard().ForPath(o.like)) {
+            source = driver->open(o.like);
+        } else {
+            auto dbf = std::make_unique<engine::DbfDataset>();
+            dbf->SetFileName(o.like);
+            source = std::move(dbf);
+        }
+        source->Open();
+        for (int i = 0; i < source->FieldCount(); ++i)
+            defs.push_back(source->FieldAt(i).Def());
+    }
+    for (const std::string &f : o.fields)
+        defs.push_back(FieldDefOfSpec(ParseFieldSpec(f)));
+    if (o.flavorGiven && o.flavor != "fixed" && o.flavor != "varying")
+        throw engine::Error("An ASCII table is of the type fixed or varying");
+    engine::AsciiCreateOptions options;
+    options.fixed = o.flavorGiven && o.flavor == "fixed";
+    options.codePage = o.codePage;
+    if (engine::FileExists(o.path) && !Confirmed(o, "Table \"" + o.path + "\" exists. Replace it?"))
+        return;
+    for (const engine::FieldDef &d : defs)
+        engine::AsciiFieldSpecOf(d); // a field that cannot be held fails before any deletion
+    if (engine::FileExists(o.path))
+        engine::DeleteAsciiTable(o.path);
+    engine::CreateAsciiTable(o.path, defs, options);
+    if (!o.like.empty())
+        std::cout << "Table clone is done!\n";
+}
+
 void Info(const DbfOptions &o)
 {
     engine::DbfDataset ds;
@@ -129,6 +217,11 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
     pack->callback([o] {
         if (!Confirmed(*o, "Pack the table \"" + o->path + "\"?"))
             return;
+        if (engine::IsAsciiTablePath(o->path)) {
+            engine::PackAsciiTable(o->path);
+            std::cout << "The ASCII table is packed.\n";
+            return;
+        }
         engine::PackDbfTable(o->path);
         std::cout << "Pack DBASE table is succesful!\n";
     });
@@ -194,12 +287,17 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
     });
 
     CLI::App *create = table("create", "Create an empty table from field definitions");
-    create->add_option("--type", o->flavor, "dbase3 (default), dbase4, dbase7, foxpro or vfp")
+    create
+        ->add_option("--type", o->flavor,
+                     "dbase3 (default), dbase4, dbase7, foxpro or vfp; for .txt (ASCII "
+                     "tables): varying (default) or fixed")
         ->each([o](const std::string &) { o->flavorGiven = true; });
     create->add_option("--field,-f", o->fields, "NAME:TYPE[:LENGTH[:DECIMALS]]");
     create->add_option("--like", o->like, "Take the fields of this table (clone)");
     yes(create);
     create->callback([o] {
+        if (IsTxtPath(o->path))
+            return CreateAsciiTable(*o);
         std::vector<engine::DbfFieldSpec> specs;
         engine::DbfFlavor flavor = FlavorOf(o->flavor);
         int codePage = o->codePage;
@@ -228,7 +326,10 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
     CLI::App *rename = table("rename", "Rename the table and its memo and index files");
     rename->add_option("NEWNAME", o->newName, "New name or path")->required();
     rename->callback([o] {
-        engine::RenameDbfTable(o->path, o->newName);
+        if (engine::IsAsciiTablePath(o->path))
+            engine::RenameAsciiTable(o->path, o->newName);
+        else
+            engine::RenameDbfTable(o->path, o->newName);
         std::cout << "Table is succesfully renamed!\n";
     });
 
@@ -237,7 +338,10 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
     del->callback([o] {
         if (!Confirmed(*o, "Delete the table \"" + o->path + "\"?"))
             return;
-        engine::DeleteDbfTable(o->path);
+        if (engine::IsAsciiTablePath(o->path))
+            engine::DeleteAsciiTable(o->path);
+        else
+            engine::DeleteDbfTable(o->path);
         std::cout << "Table is succesfully deleted!\n";
     });
 

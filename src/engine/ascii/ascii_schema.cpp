@@ -216,6 +216,8 @@ AsciiSchema ParseAsciiSchema(std::string_view text, const std::string &file,
                 reader.Fail(k.line, "FIELD" + std::to_string(n) + " is given twice");
         }
     }
+    if ((schema.delimiter & 0x80) || (schema.separator & 0x80))
+        reader.Fail(0, "the DELIMITER and the SEPARATOR must be ASCII characters");
     if (schema.fixed == false && schema.delimiter == schema.separator && schema.delimiter)
         reader.Fail(0, "the DELIMITER and the SEPARATOR are the same character");
 
@@ -390,8 +392,8 @@ FieldDef AsciiFieldDef(const AsciiFieldSpec &spec)
         d.type = FieldType::ftDateTime;
         break;
     }
-    if (d.type != FieldType::ftString && d.type != FieldType::ftFloat)
-        d.size = 0;
+    if (d.type == FieldType::ftBoolean || IsDateTimeType(d.type))
+        d.size = 0; // the width of numbers and texts stays (digits and characters)
     return d;
 }
 
@@ -403,16 +405,19 @@ AsciiFieldSpec AsciiFieldSpecOf(const FieldDef &def)
     if (IsBlobType(t))
         throw Error(kErrNotSupported,
                     "Field " + def.name + ": an ASCII table cannot hold memo or blob fields");
+    const auto width = [&def](int usual) {
+        return std::clamp(def.size > 0 ? def.size : usual, 1, kAsciiMaxFieldWidth);
+    };
     if (t == FieldType::ftSmallint || t == FieldType::ftWord) {
         s.type = AsciiFieldType::Number;
-        s.width = 6;
+        s.width = width(6);
     } else if (IsIntegerType(t)) {
         s.type = AsciiFieldType::Long;
-        s.width = t == FieldType::ftLargeint ? 20 : 11;
+        s.width = width(t == FieldType::ftLargeint ? 20 : 11);
     } else if (IsFloatType(t)) {
         s.type = AsciiFieldType::Float;
-        s.width = 20;
         s.decimals = t == FieldType::ftCurrency ? 4 : std::clamp(def.precision, 0, 15);
+        s.width = std::max(width(20), s.decimals + 2);
     } else if (t == FieldType::ftBoolean) {
         s.type = AsciiFieldType::Bool;
         s.width = 1;
@@ -427,7 +432,7 @@ AsciiFieldSpec AsciiFieldSpecOf(const FieldDef &def)
         s.width = 19;
     } else {
         s.type = AsciiFieldType::Char;
-        s.width = std::clamp(def.size > 0 ? def.size : 255, 1, kAsciiMaxFieldWidth);
+        s.width = width(255);
     }
     return s;
 }

@@ -68,6 +68,8 @@ TEST(AsciiSchema, DamagedSchemasFailNamingTheFile)
         {"[t]\nFIELD1=A,CHAR,5\nFIELD2=a,CHAR,5\n", "field name a is given twice"},
         {"[t]\nFIELD0=A,CHAR,5\n", "start at 1"},
         {"[t]\nFIELDX=A,CHAR,5\n", "field number"},
+        {"[t]\nSEPARATOR=\xA7\nFIELD1=A,CHAR,5\n", "must be ASCII"},
+        {"[t]\nSEPARATOR=;\nDELIMITER=;\nFIELD1=A,CHAR,5\n", "are the same"},
     };
     for (const auto &c : cases) {
         try {
@@ -111,4 +113,17 @@ TEST(AsciiSchema, FieldTypesOfDatasetFields)
     EXPECT_EQ(spec.type, AsciiFieldType::Float);
     EXPECT_EQ(spec.decimals, 4);
     EXPECT_EQ(AsciiFieldDef(spec).type, FieldType::ftFloat);
+
+    // A table cloned from an ASCII table keeps the types, widths and decimals of its fields.
+    const AsciiFieldSpec specs[] = {{"A", AsciiFieldType::Char, 7},
+                                    {"B", AsciiFieldType::Float, 12, 3},
+                                    {"C", AsciiFieldType::Long, 9},
+                                    {"D", AsciiFieldType::Number, 4},
+                                    {"E", AsciiFieldType::TimeStamp, 19}};
+    for (const AsciiFieldSpec &s : specs) {
+        const AsciiFieldSpec back = AsciiFieldSpecOf(AsciiFieldDef(s));
+        EXPECT_EQ(back.type, s.type) << s.name;
+        EXPECT_EQ(back.width, s.width) << s.name;
+        EXPECT_EQ(back.decimals, s.decimals) << s.name;
+    }
 }
