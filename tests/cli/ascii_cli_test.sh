@@ -18,7 +18,8 @@ grep -q "exists" "$dir/err" || fail "question names the reason"
 [ -f "$dir/m.txt" ] && fail "nothing is left of a refused create"
 
 cp "$data/customer.txt" "$data/customer.sch" "$dir/"
-"$cli" table dump "$dir/customer.txt" --limit 1 | sed -n 2p | grep -q '^1221,"Kauai ""Dive"" Shoppe",12,True' \
+"$cli" table dump "$dir/customer.txt" --limit 1 | sed -n 2p |
+  grep -q '^1221,"Kauai ""Dive"" Shoppe",12,True' \
   || fail "dump: $("$cli" table dump "$dir/customer.txt")"
 [ "$("$cli" table indexes "$dir/customer.txt" | wc -l)" = 1 ] || fail "indexes"
 [ "$("$cli" table pack "$dir/customer.txt" --yes)" = "The ASCII table is packed." ] || fail "pack"
