@@ -15,7 +15,33 @@ namespace fs = std::filesystem;
 
 bool IsAsciiTablePath(const std::string &path)
 {
-    return !AsciiSchemaPathFor(path).empty();
+    if (!EqualsAsciiNoCase(fs::path(path).extension().string(), ".txt"))
+        return false;
+    const std::string schema = AsciiSchemaPathFor(path);
+    if (schema.empty())
+        return false;
+    // A layout of "name=width" lines (as fixed-width text uses) is no table schema: only a
+    // file with FILETYPE or FIELDn keys is.
+    std::string text;
+    try {
+        text = ReadWholeFile(schema);
+    } catch (const Error &) {
+        return true; // unreadable: opening it reports why
+    }
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line = std::string_view(text).substr(pos, end - pos);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        if (line.size() >= 5 &&
+            (EqualsAsciiNoCase(line.substr(0, 5), "FIELD") ||
+             (line.size() >= 8 && EqualsAsciiNoCase(line.substr(0, 8), "FILETYPE"))))
+            return true;
+        pos = end + 1;
+    }
+    return false;
 }
 
 void CreateAsciiTable(const std::string &path, const std::vector<FieldDef> &fields,

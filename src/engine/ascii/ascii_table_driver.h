@@ -10,10 +10,11 @@
 
 namespace vellum::engine {
 
-// Driver "ASCII" for ".txt" files that have a schema file beside them.
+// Driver "ASCII" for ".txt" files that have a table schema file beside them.
 FileTableDriver AsciiFileTableDriver();
 
-// True when the path's data file has a .sch schema file beside it.
+// True when the path is a .txt file with a table schema (.sch with FILETYPE or FIELDn keys)
+// beside it.
 bool IsAsciiTablePath(const std::string &path);
 
 struct AsciiCreateOptions {

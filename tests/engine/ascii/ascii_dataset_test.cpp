@@ -349,6 +349,13 @@ TEST_F(AsciiTableTest, RegisteredForTxtFilesWithASchema)
 
     WriteFileAtomically(Path("plain.txt"), "A,B\r\n1,2\r\n");
     EXPECT_EQ(drivers.ForPath(Path("plain.txt"))->names.front(), "DELIMITED");
+    // A layout of name=width lines beside a .txt, or a table schema beside a .csv, is no
+    // ASCII table.
+    WriteFileAtomically(Path("plain.sch"), "A=5\r\nB=3\r\n");
+    EXPECT_EQ(drivers.ForPath(Path("plain.txt"))->names.front(), "DELIMITED");
+    WriteFileAtomically(Path("other.csv"), "A\r\n");
+    fs::copy_file(Path("stock.sch"), Path("other.sch"));
+    EXPECT_EQ(drivers.ForPath(Path("other.csv"))->names.front(), "DELIMITED");
 
     const std::string moved = RenameAsciiTable(path, "goods");
     EXPECT_EQ(moved, Path("goods.txt"));
