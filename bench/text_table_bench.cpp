@@ -1,5 +1,7 @@
 // Delimited and fixed-width text tables of 1,000,000 six-column lines: open and walk reading
 // every field as text, a filter over the records, an order by one field; memory as a counter.
+// The fixed-width file is also read as an ASCII table with typed fields (a .sch beside it).
+#include "engine/ascii/ascii_dataset.h"
 #include "engine/fixed_format_data_set.h"
 #include "engine/sdf_data_set.h"
 
@@ -142,3 +144,23 @@ static void BM_FixedOpenAndWalk(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FixedOpenAndWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_AsciiFixedOpenAndWalk(benchmark::State &state)
+{
+    MakeFiles();
+    {
+        std::ofstream sch("/tmp/vellum-bench-1m.sch", std::ios::binary);
+        sch << "[vellum-bench-1m]\r\nFILETYPE = FIXED\r\nCHARSET = ANSIINTL\r\n"
+               "FIELD1 = ID,LONG,8,00,00\r\nFIELD2 = NAME,CHAR,13,00,08\r\n"
+               "FIELD3 = CITY,CHAR,10,00,21\r\nFIELD4 = AMOUNT,FLOAT,12,02,31\r\n"
+               "FIELD5 = DATE,DATE,10,00,43\r\nFIELD6 = NOTE,CHAR,10,00,53\r\n";
+    }
+    for (auto _ : state) {
+        vellum::engine::AsciiDataset t;
+        t.SetFileName(kFixedPath);
+        t.SetReadOnly(true);
+        t.Open();
+        Walk(t, state);
+    }
+}
+BENCHMARK(BM_AsciiFixedOpenAndWalk)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -3,13 +3,17 @@
 #include "cli/commands.h"
 #include "cli/table_argument.h"
 
+#include "engine/ascii/ascii_schema.h"
+#include "engine/ascii/ascii_table_driver.h"
 #include "engine/codepage.h"
 #include "engine/dbf/dbf_dataset.h"
 #include "engine/dbf/dbf_maintenance.h"
 #include "engine/error.h"
 #include "engine/field_type.h"
 #include "engine/file_io.h"
+#include "engine/file_table_drivers.h"
 #include "engine/sql_text.h"
+#include "engine/unicode.h"
 
 #include <iostream>
 #include <memory>
@@ -108,6 +112,90 @@ engine::DbfFieldSpec ParseFieldSpec(const std::string &text)
     return fieldDef;
 }
 
+bool IsTxtPath(const std::string &path)
+{
+    return path.size() > 4 && engine::EqualsAsciiNoCase(path.substr(path.size() - 4), ".txt");
+}
+
+// The dataset field of a NAME:TYPE:LENGTH:DECIMALS definition (for tables other than dBASE).
+engine::FieldDef FieldDefOfSpec(const engine::DbfFieldSpec &spec)
+{
+    using engine::FieldType;
+    engine::FieldDef d;
+    d.name = spec.name;
+    d.size = spec.length;
+    d.precision = spec.decimals;
+    switch (spec.type) {
+    case 'C':
+        d.type = FieldType::ftString;
+        d.size = spec.length > 0 ? spec.length : 10;
+        break;
+    case 'N':
+        d.type = spec.decimals > 0 ? FieldType::ftFloat : FieldType::ftInteger;
+        break;
+    case 'F':
+    case 'B':
+        d.type = FieldType::ftFloat;
+        break;
+    case 'I':
+        d.type = FieldType::ftInteger;
+        break;
+    case 'Y':
+        d.type = FieldType::ftCurrency;
+        break;
+    case 'L':
+        d.type = FieldType::ftBoolean;
+        break;
+    case 'D':
+        d.type = FieldType::ftDate;
+        break;
+    case 'T':
+    case '@':
+        d.type = FieldType::ftDateTime;
+        break;
+    default:
+        d.type = FieldType::ftMemo; // refused by tables without memos
+        break;
+    }
+    return d;
+}
+
+// An ASCII table (.txt with a .sch schema): --type fixed or varying (default), the fields of
+// --field and of the --like table.
+void CreateAsciiTable(const DbfOptions &o)
+{
+    std::vector<engine::FieldDef> defs;
+    if (!o.like.empty()) {
+        std::unique_ptr<engine::Dataset> source;
+        if (const auto *driver = engine::FileTableDrivers::Standard().ForPath(o.like)) {
+            source = driver->open(o.like);
+        } else {
+            auto dbf = std::make_unique<engine::DbfDataset>();
+            dbf->SetFileName(o.like);
+            source = std::move(dbf);
+        }
+        source->Open();
+        for (int i = 0; i < source->FieldCount(); ++i)
+            defs.push_back(source->FieldAt(i).Def());
+    }
+    for (const std::string &f : o.fields)
+        defs.push_back(FieldDefOfSpec(ParseFieldSpec(f)));
+    if (o.flavorGiven && o.flavor != "fixed" && o.flavor != "varying")
+        throw engine::Error("An ASCII table is of the type fixed or varying");
+    engine::AsciiCreateOptions options;
+    options.fixed = o.flavorGiven && o.flavor == "fixed";
+    options.codePage = o.codePage;
+    if (engine::FileExists(o.path) && !Confirmed(o, "Table \"" + o.path + "\" exists. Replace it?"))
+        return;
+    for (const engine::FieldDef &d : defs)
+        engine::AsciiFieldSpecOf(d); // a field that cannot be held fails before any deletion
+    if (engine::FileExists(o.path))
+        engine::DeleteAsciiTable(o.path);
+    engine::CreateAsciiTable(o.path, defs, options);
+    if (!o.like.empty())
+        std::cout << "Table clone is done!\n";
+}
+
 void Info(const DbfOptions &o)
 {
     if (o.table.IsSql()) {
@@ -170,6 +258,11 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
             return;
         if (IsParadoxTablePath(o->path))
             return PackParadoxTableCommand(o->path);
+        if (engine::IsAsciiTablePath(o->path)) {
+            engine::PackAsciiTable(o->path);
+            std::cout << "The ASCII table is packed.\n";
+            return;
+        }
         engine::PackDbfTable(o->path);
         std::cout << "Pack DBASE table is succesful!\n";
     });
@@ -245,7 +338,8 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
     create
         ->add_option("--type", o->flavor,
                      "dbase3 (default), dbase4, dbase7, foxpro or vfp; for .db files paradox7 "
-                     "(default), paradox5, paradox4, paradox35 or paradox3")
+                     "(default), paradox5, paradox4, paradox35 or paradox3; for .txt (ASCII "
+                     "tables): varying (default) or fixed")
         ->each([o](const std::string &) { o->flavorGiven = true; });
     create->add_option("--field,-f", o->fields,
                        "NAME:TYPE[:LENGTH[:DECIMALS]]; for .db files NAME:TYPE[*][:SIZE[:DEC]] "
@@ -262,6 +356,8 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
                                              o->flavorGiven ? o->flavor : "", o->codePage,
                                              o->blockSize);
         }
+        if (IsTxtPath(o->path))
+            return CreateAsciiTable(*o);
         std::vector<engine::DbfFieldSpec> specs;
         engine::DbfFlavor flavor = FlavorOf(o->flavor);
         int codePage = o->codePage;
@@ -297,6 +393,8 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
         if (o->table.IsSql())
             ExecuteOnSqlTable(*o, "ALTER TABLE ",
                               " RENAME TO " + engine::QuoteIdentifier(o->newName));
+        else if (engine::IsAsciiTablePath(o->path))
+            engine::RenameAsciiTable(o->path, o->newName);
         else
             engine::RenameDbfTable(o->path, o->newName);
         std::cout << "Table is succesfully renamed!\n";
@@ -311,6 +409,8 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
             ExecuteOnSqlTable(*o, "DROP TABLE ");
         else if (IsParadoxTablePath(o->path))
             return DeleteParadoxTableCommand(o->path);
+        else if (engine::IsAsciiTablePath(o->path))
+            engine::DeleteAsciiTable(o->path);
         else
             engine::DeleteDbfTable(o->path);
         std::cout << "Table is succesfully deleted!\n";

@@ -2,6 +2,8 @@
 #include "cli/commands.h"
 #include "cli/table_argument.h"
 
+#include "engine/ascii/ascii_dataset.h"
+#include "engine/ascii/ascii_table_driver.h"
 #include "engine/dataset.h"
 #include "engine/dbf/dbf_dataset.h"
 #include "engine/error.h"
@@ -84,6 +86,10 @@ std::unique_ptr<engine::Dataset> OpenTable(const TableOptions &given)
         if (o.codePage > 0)
             t->SetDefaultCodePage(o.codePage);
         dataset = std::move(t);
+    } else if (o.type == "ascii" || (o.type.empty() && engine::IsAsciiTablePath(o.path))) {
+        auto t = std::make_unique<engine::AsciiDataset>();
+        t->SetFileName(o.path);
+        dataset = std::move(t);
     } else if (o.type == "sdf") {
         auto t = std::make_unique<engine::TFixedFormatDataSet>();
         t->SetFileName(o.path);
@@ -152,8 +158,9 @@ void AddTableOptions(CLI::App *cmd, TableOptions &o)
     cmd->add_option("PATH", o.path, "Table file, or ALIAS:TABLE")->required();
     cmd->add_option("--type", o.type,
                     "csv: delimited text (default), sdf: fixed-width text, dbf: dBASE/FoxPro "
-                    "(default for .dbf files), db: Paradox (default for .db)")
-        ->check(CLI::IsMember({"csv", "sdf", "dbf", "db"}));
+                    "(default for .dbf files), db: Paradox (default for .db), ascii: .txt with a "
+                    ".sch schema (default for such files)")
+        ->check(CLI::IsMember({"csv", "sdf", "dbf", "db", "ascii"}));
     cmd->add_option("--sep", o.separator,
                     "Separator of delimited text: a character, or tab, space, esc (default ,)");
     cmd->add_option("--schema", o.schemaFile,

@@ -1,7 +1,8 @@
 // The built-in table file drivers: delimited text files (.csv, .txt with field names on the
-// first line).
+// first line), ASCII tables (.txt with a .sch schema).
 #include "engine/file_table_drivers.h"
 
+#include "engine/ascii/ascii_table_driver.h"
 #include "engine/dbf/dbf_file_table_driver.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
@@ -57,6 +58,7 @@ FileTableDrivers FileTableDrivers::Standard()
     drivers.Add(DelimitedDriver());
     drivers.Add(DbfFileTableDriver());
     drivers.Add(ParadoxFileTableDriver());
+    drivers.Add(AsciiFileTableDriver());
     return drivers;
 }
 
@@ -67,11 +69,18 @@ const FileTableDriver *FileTableDrivers::ForPath(std::string_view path) const
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
         return nullptr;
     const std::string_view ext = path.substr(dot);
+    const FileTableDriver *plain = nullptr;
     for (const FileTableDriver &d : m_drivers)
         for (const std::string &e : d.extensions)
-            if (EqualsAsciiNoCase(e, ext))
-                return &d;
-    return nullptr;
+            if (EqualsAsciiNoCase(e, ext)) {
+                if (!d.accepts) {
+                    if (!plain)
+                        plain = &d;
+                } else if (d.accepts(std::string(path))) {
+                    return &d;
+                }
+            }
+    return plain;
 }
 
 const FileTableDriver *FileTableDrivers::ByName(std::string_view name) const

@@ -17,6 +17,9 @@ namespace vellum::engine {
 struct FileTableDriver {
     std::vector<std::string> names;      // "DELIMITED", ... (the alias's DEFAULT DRIVER)
     std::vector<std::string> extensions; // lower case with the dot: ".csv"
+    // When set, the driver takes a file of its extensions only when this says yes (an ASCII
+    // table is a .txt file with a schema beside it); ForPath prefers such a driver.
+    std::function<bool(const std::string &path)> accepts;
     // Opens (not yet activated) the table of a file.
     std::function<std::unique_ptr<RecordDataset>(const std::string &path)> open;
     // Creates an empty table file with the fields (absent: the driver cannot create tables).
@@ -36,8 +39,9 @@ public:
     static FileTableDrivers Standard();
 
     void Add(FileTableDriver driver) { m_drivers.push_back(std::move(driver)); }
-    const FileTableDriver *ForPath(std::string_view path) const; // by extension, ignoring case
-    const FileTableDriver *ByName(std::string_view name) const;  // ignoring case
+    // By extension, ignoring case; of the drivers of one extension, one that accepts the file.
+    const FileTableDriver *ForPath(std::string_view path) const;
+    const FileTableDriver *ByName(std::string_view name) const; // ignoring case
     std::vector<std::string> Extensions() const;
 
 private:

@@ -3,93 +3,14 @@
 
 #include "engine/error.h"
 #include "engine/file_io.h"
+#include "engine/text_fields.h"
 #include "engine/unicode.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace vellum::engine {
 
 namespace {
-
-std::string_view TrimText(std::string_view t)
-{
-    while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ')
-        t.remove_prefix(1);
-    while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ')
-        t.remove_suffix(1);
-    return t;
-}
-
-// Splits a record into fields as CSV does: a field that begins with a double quote runs to
-// the closing quote ("" inside is one quote); text after the closing quote up to the next
-// separator is kept as it stands. emit(index, text) is called per field; the text is built in
-// scratch when it needs unquoting. Returns the number of fields.
-template <typename Emit>
-std::size_t SplitRecord(std::string_view rec, char sep, std::string &scratch, Emit &&emit)
-{
-    std::size_t index = 0, pos = 0;
-    const std::size_t n = rec.size();
-    while (true) {
-        if (pos < n && rec[pos] == '"') {
-            scratch.clear();
-            ++pos;
-            while (pos < n) {
-                const char c = rec[pos];
-                if (c == '"') {
-                    if (pos + 1 < n && rec[pos + 1] == '"') {
-                        scratch += '"';
-                        pos += 2;
-                        continue;
-                    }
-                    ++pos;
-                    break;
-                }
-                scratch += c;
-                ++pos;
-            }
-            while (pos < n && rec[pos] != sep)
-                scratch += rec[pos++];
-            emit(index, std::string_view(scratch));
-        } else {
-            const std::size_t end = rec.find(sep, pos);
-            const std::size_t stop = end == std::string_view::npos ? n : end;
-            emit(index, rec.substr(pos, stop - pos));
-            pos = stop;
-        }
-        ++index;
-        if (pos >= n)
-            return index;
-        ++pos; // the separator
-        if (pos == n) {
-            emit(index, std::string_view());
-            return index + 1;
-        }
-    }
-}
-
-bool NeedsQuotes(std::string_view text, char sep)
-{
-    for (const char c : text)
-        if (c == sep || c == '"' || c == '\n' || c == '\r')
-            return true;
-    return false;
-}
-
-void AppendField(std::string &out, std::string_view text, char sep)
-{
-    if (!NeedsQuotes(text, sep)) {
-        out.append(text);
-        return;
-    }
-    out += '"';
-    for (const char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
-}
 
 struct SchemaEntry {
     std::string name;
@@ -99,22 +20,8 @@ struct SchemaEntry {
 std::vector<SchemaEntry> ParseSchema(const std::vector<std::string> &lines)
 {
     std::vector<SchemaEntry> out;
-    for (const std::string &line : lines) {
-        const std::string_view t = TrimText(line);
-        if (t.empty())
-            continue;
-        const std::size_t eq = t.find('=');
-        SchemaEntry e;
-        e.name = std::string(TrimText(t.substr(0, eq)));
-        if (eq != std::string_view::npos) {
-            const std::string_view num = TrimText(t.substr(eq + 1));
-            int v = 0;
-            const auto r = std::from_chars(num.data(), num.data() + num.size(), v);
-            if (r.ec == std::errc() && r.ptr == num.data() + num.size() && v > 0)
-                e.size = v;
-        }
-        out.push_back(std::move(e));
-    }
+    for (WidthLayoutLine &l : ParseWidthLayout(lines))
+        out.push_back({std::move(l.name), l.widthValid && l.width > 0 ? l.width : 0});
     return out;
 }
 
@@ -227,8 +134,9 @@ void TSdfDataSet::OpenTable(std::vector<FieldDef> &defs)
     m_names.clear();
     std::string scratch;
     if (m_firstLineAsSchema && m_file.RecordCount() > 0) {
-        SplitRecord(m_file.Record(0), m_delimiter, scratch,
-                    [&](std::size_t, std::string_view t) { m_names.emplace_back(TrimText(t)); });
+        SplitDelimitedRecord(
+            m_file.Record(0), m_delimiter, '"', scratch,
+            [&](std::size_t, std::string_view t, bool) { m_names.emplace_back(TrimControls(t)); });
         m_firstRecord = 1;
     } else {
         for (const SchemaEntry &e : schema)
@@ -310,16 +218,16 @@ void TSdfDataSet::ReadRecord(RecordId id, RecordBuffer &buf) const
         }
     } else {
         std::size_t filled = 0;
-        SplitRecord(m_file.Record(id + m_firstRecord), m_delimiter, buf.raw,
-                    [&](std::size_t i, std::string_view t) {
-                        if (i >= count)
-                            return;
-                        if (t.empty())
-                            buf.values[i].SetNull();
-                        else
-                            buf.values[i].SetText(t);
-                        filled = i + 1;
-                    });
+        SplitDelimitedRecord(m_file.Record(id + m_firstRecord), m_delimiter, '"', buf.raw,
+                             [&](std::size_t i, std::string_view t, bool) {
+                                 if (i >= count)
+                                     return;
+                                 if (t.empty())
+                                     buf.values[i].SetNull();
+                                 else
+                                     buf.values[i].SetText(t);
+                                 filled = i + 1;
+                             });
         for (std::size_t i = filled; i < count; ++i)
             buf.values[i].SetNull();
     }
@@ -388,7 +296,7 @@ void TSdfDataSet::AppendLine(std::string &out, const std::vector<std::string> &f
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
             out += m_delimiter;
-        AppendField(out, fields[i], m_delimiter);
+        AppendDelimitedField(out, fields[i], m_delimiter);
     }
     out += m_file.LineEnd();
 }

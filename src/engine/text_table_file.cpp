@@ -42,7 +42,8 @@ void TextTableFile::Reset(int codePage)
     m_lineEnd = "\r\n";
 }
 
-void TextTableFile::Load(const std::string &path, int codePage, bool quoteAware, char separator)
+void TextTableFile::Load(const std::string &path, int codePage, bool quoteAware, char separator,
+                         char quote)
 {
     Reset(codePage);
     std::string bytes = ReadWholeFile(path);
@@ -81,16 +82,16 @@ void TextTableFile::Load(const std::string &path, int codePage, bool quoteAware,
         const void *lf = std::memchr(data + pos, '\n', size - pos);
         std::size_t end =
             lf ? static_cast<std::size_t>(static_cast<const char *>(lf) - data) : size;
-        if (quoteAware && std::memchr(data + start, '"', end - start)) {
-            // Walk the record as CSV: a quote that starts a field opens a quoted part in which
-            // separators and line ends are data.
+        if (quoteAware && std::memchr(data + start, quote, end - start)) {
+            // Walk the record as CSV: a quote character that starts a field opens a quoted part in
+            // which separators and line ends are data.
             bool fieldStart = true, inQuote = false;
             std::size_t i = start;
             for (; i < size; ++i) {
                 const char c = data[i];
                 if (inQuote) {
-                    if (c == '"') {
-                        if (i + 1 < size && data[i + 1] == '"')
+                    if (c == quote) {
+                        if (i + 1 < size && data[i + 1] == quote)
                             ++i;
                         else
                             inQuote = false;
@@ -103,7 +104,7 @@ void TextTableFile::Load(const std::string &path, int codePage, bool quoteAware,
                     fieldStart = true;
                     continue;
                 }
-                if (c == '"' && fieldStart)
+                if (c == quote && fieldStart)
                     inQuote = true;
                 fieldStart = false;
             }

@@ -14,10 +14,11 @@ inline constexpr int kCodePageUtf8 = 65001; // invalid bytes read as U+FFFD
 class TextTableFile {
 public:
     // Reads the file and splits it into records: one per line, or, when quoteAware, a record
-    // may run over several lines inside a double-quoted field that starts a field (as CSV
-    // allows). Empty lines are no records. A quote that is still open at the end of the file
-    // is read as an ordinary character. Throws engine::Error naming the file.
-    void Load(const std::string &path, int codePage, bool quoteAware, char separator);
+    // may run over several lines inside a field that starts with the quote character (as CSV
+    // allows with '"'). Empty lines are no records. A quote that is still open at the end of the
+    // file is read as an ordinary character. Throws engine::Error naming the file.
+    void Load(const std::string &path, int codePage, bool quoteAware, char separator,
+              char quote = '"');
     // Starts empty (a new file): no records, the given code page, CR LF line ends.
     void Reset(int codePage);
 

@@ -4,6 +4,7 @@
 #include "core/abort.h"
 #include "core/datasources/dataset_helpers.h"
 #include "core/error.h"
+#include "engine/ascii/ascii_table_driver.h"
 #include "engine/dbf/dbf_dataset.h"
 #include "engine/dbf/dbf_maintenance.h"
 #include "engine/dbf/dbf_table.h"
@@ -231,6 +232,8 @@ bool RenameTable(TableSource &table, Interaction &interaction)
                       engine::QuoteIdentifier(*newName));
         } else if (engine::Utf8Lower(fs::path(path).extension().string()) == ".dbf") {
             stored = fs::path(engine::RenameDbfTable(path, *newName)).filename().string();
+        } else if (engine::IsAsciiTablePath(path)) {
+            stored = fs::path(engine::RenameAsciiTable(path, *newName)).filename().string();
         } else {
             fs::path target = fs::path(path).parent_path() / *newName;
             if (!target.has_extension())
@@ -256,6 +259,8 @@ bool DeleteTable(TableSource &table, Interaction &interaction)
         c.Execute("DROP TABLE " + c.QuoteTableName(table.Settings().tableName));
     } else if (engine::Utf8Lower(fs::path(path).extension().string()) == ".dbf") {
         engine::DeleteDbfTable(path);
+    } else if (engine::IsAsciiTablePath(path)) {
+        engine::DeleteAsciiTable(path);
     } else if (!fs::remove(path)) {
         throw Error("Cannot delete file " + path);
     }
@@ -413,7 +418,9 @@ bool CloneTable(TableSource *source, TableSource *destination, Interaction &inte
             specs, fromDbf ? fromDbf->Table().codePage() : 1250);
     } else {
         const engine::FileTableDrivers drivers = engine::FileTableDrivers::Standard();
-        const engine::FileTableDriver *driver = drivers.ForPath(path);
+        const engine::FileTableDriver *driver =
+            destination->Settings().tableType == TableType::Ascii ? drivers.ByName("ASCII")
+                                                                  : drivers.ForPath(path);
         if (!driver || !driver->create)
             throw engine::Error::notSupported("Creating the table " + path);
         if (engine::FileExists(path))

@@ -2,6 +2,8 @@
 #include "core/datasources/table_source.h"
 
 #include "core/string_helpers.h"
+#include "engine/ascii/ascii_dataset.h"
+#include "engine/ascii/ascii_table_driver.h"
 #include "engine/dbf/dbf_dataset.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
@@ -121,6 +123,11 @@ std::unique_ptr<engine::Dataset> MakeFileTable(const std::string &path, TableTyp
     if (ext == ".db" || type == TableType::Paradox) {
         // Paradox tables are read whole at open; exclusive use does not apply to reading.
         auto t = std::make_unique<engine::ParadoxDataset>();
+        t->SetFileName(path);
+        return t;
+    }
+    if (ext == ".txt" && engine::IsAsciiTablePath(path)) {
+        auto t = std::make_unique<engine::AsciiDataset>();
         t->SetFileName(path);
         return t;
     }

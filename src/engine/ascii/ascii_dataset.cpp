@@ -1,0 +1,258 @@
+// The ASCII table dataset: records as lines of the data file, changes appended or rewritten.
+#include "engine/ascii/ascii_dataset.h"
+
+#include "engine/error.h"
+#include "engine/file_io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vellum::engine {
+
+AsciiDataset::AsciiDataset() = default;
+
+AsciiDataset::~AsciiDataset()
+{
+    try {
+        Close();
+    } catch (...) {
+        // A destructor cannot report a failed write; Close before destroying to see it.
+    }
+}
+
+void AsciiDataset::SetFileName(std::string fileName)
+{
+    if (Active())
+        Fail(kErrState, "Cannot change this property of an open dataset");
+    m_fileName = std::move(fileName);
+}
+
+void AsciiDataset::OpenTable(std::vector<FieldDef> &defs)
+{
+    if (m_fileName.empty())
+        throw Error(kErrGeneral, "No file name given for the ASCII table");
+    m_schemaFile = AsciiSchemaPathFor(m_fileName);
+    if (m_schemaFile.empty())
+        throw Error(kErrBadFile, "ASCII table \"" + m_fileName +
+                                     "\": no schema file (.sch) of the same name beside it");
+    AsciiSchema schema = LoadAsciiSchema(m_schemaFile);
+    const bool quoted = !schema.fixed && schema.delimiter != '\0';
+    m_file.Load(m_fileName, schema.codePage, quoted, schema.separator,
+                quoted ? schema.delimiter : '"');
+    defs.clear();
+    for (const AsciiFieldSpec &f : schema.fields)
+        defs.push_back(AsciiFieldDef(f));
+    m_format = std::make_unique<AsciiRecordFormat>(std::move(schema));
+
+    m_fileRecords = m_file.RecordCount();
+    m_changed.clear();
+    m_override.assign(m_fileRecords, 0);
+    m_deleted.assign(m_fileRecords, 0);
+    m_order.resize(m_fileRecords);
+    for (std::size_t i = 0; i < m_fileRecords; ++i)
+        m_order[i] = static_cast<RecordId>(i);
+    m_pendingAppends.clear();
+    m_rewrite = false;
+}
+
+void AsciiDataset::CloseTable()
+{
+    m_file.Reset(0);
+    m_changed.clear();
+    m_override.clear();
+    m_override.shrink_to_fit();
+    m_deleted.clear();
+    m_deleted.shrink_to_fit();
+    m_order.clear();
+    m_order.shrink_to_fit();
+    m_pendingAppends.clear();
+    m_fileRecords = 0;
+    m_rewrite = false;
+}
+
+void AsciiDataset::NaturalOrder(std::vector<RecordId> &ids) const
+{
+    ids.clear();
+    ids.reserve(m_order.size());
+    for (const RecordId id : m_order)
+        if (!m_deleted[id])
+            ids.push_back(id);
+}
+
+std::string_view AsciiDataset::Line(RecordId id) const
+{
+    if (const std::uint32_t changed = m_override[id])
+        return m_changed[changed - 1];
+    return m_file.Record(id);
+}
+
+void AsciiDataset::ReadRecord(RecordId id, RecordBuffer &buf) const
+{
+    AsciiRecordFormat::Failure failure;
+    if (!m_format->Decode(Line(id), buf.values, buf.raw, failure)) {
+        const std::string where = id < m_fileRecords && !m_override[id]
+                                      ? ", line " + std::to_string(m_file.LineNumber(id))
+                                      : std::string();
+        const AsciiFieldSpec &f = Schema().fields[static_cast<std::size_t>(failure.field)];
+        throw Error(kErrConversion, "ASCII table \"" + m_fileName + "\"" + where + ", field " +
+                                        f.name + ": '" + failure.text + "' is not a valid " +
+                                        std::string(AsciiFieldTypeName(f.type)) + " value");
+    }
+    buf.MarkAllDecoded();
+}
+
+std::string AsciiDataset::EncodeRecord(const RecordBuffer &buf) const
+{
+    std::string line;
+    try {
+        m_format->Encode(buf.values, line);
+    } catch (const Error &e) {
+        throw Error(e.code(), "ASCII table \"" + m_fileName + "\": " + e.what());
+    }
+    return line;
+}
+
+RecordId AsciiDataset::StoreNew(std::string line)
+{
+    m_changed.push_back(std::move(line));
+    m_override.push_back(static_cast<std::uint32_t>(m_changed.size()));
+    m_deleted.push_back(0);
+    return static_cast<RecordId>(m_override.size() - 1);
+}
+
+void AsciiDataset::WriteRecord(RecordId id, const RecordBuffer &buf)
+{
+    std::string line = EncodeRecord(buf);
+    if (const std::uint32_t changed = m_override[id]) {
+        m_changed[changed - 1] = std::move(line);
+    } else {
+        m_changed.push_back(std::move(line));
+        m_override[id] = static_cast<std::uint32_t>(m_changed.size());
+    }
+    m_rewrite = true;
+}
+
+RecordId AsciiDataset::AppendRecord(const RecordBuffer &buf)
+{
+    const RecordId id = StoreNew(EncodeRecord(buf));
+    m_order.push_back(id);
+    m_pendingAppends.push_back(id);
+    return id;
+}
+
+RecordId AsciiDataset::InsertRecord(const RecordBuffer &buf, RecordId before)
+{
+    const RecordId id = StoreNew(EncodeRecord(buf));
+    m_order.insert(std::find(m_order.begin(), m_order.end(), before), id);
+    m_rewrite = true;
+    return id;
+}
+
+void AsciiDataset::DeleteRecord(RecordId id)
+{
+    m_deleted[id] = 1;
+    if (const std::uint32_t changed = m_override[id])
+        m_changed[changed - 1] = {}; // free the text; the id stays unused
+    m_rewrite = true;
+}
+
+void AsciiDataset::Flush()
+{
+    if (m_rewrite)
+        WriteWholeFile();
+    else if (!m_pendingAppends.empty())
+        AppendToFile();
+    m_rewrite = false;
+    m_pendingAppends.clear();
+}
+
+void AsciiDataset::WriteWholeFile()
+{
+    std::string out;
+    out.reserve(m_file.MemoryBytes() / 2 + 1024);
+    for (const RecordId id : m_order) {
+        if (m_deleted[id])
+            continue;
+        out.append(Line(id));
+        out += m_file.LineEnd();
+    }
+    WriteFileAtomically(m_fileName, m_file.Encode(out, true));
+}
+
+void AsciiDataset::AppendToFile()
+{
+    std::string text;
+    for (const RecordId id : m_pendingAppends) {
+        text.append(Line(id));
+        text += m_file.LineEnd();
+    }
+    const auto fail = [this](const std::string &what) {
+        throw Error(kErrGeneral, "Cannot append to \"" + m_fileName + "\": " + what);
+    };
+    const int fd = ::open(m_fileName.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        fail(std::strerror(errno));
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size < 0) {
+        ::close(fd);
+        fail(std::strerror(errno));
+    }
+    std::string bytes;
+    char last = '\n';
+    if (size > 0 && ::pread(fd, &last, 1, size - 1) != 1)
+        last = '\n';
+    if (last != '\n')
+        bytes = m_file.LineEnd(); // the last line had no line end
+    bytes += m_file.Encode(text, false);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const std::string why = std::strerror(n < 0 ? errno : ENOSPC);
+            // Leave the file as it was rather than with half a record at its end.
+            [[maybe_unused]] const int truncated = ::ftruncate(fd, size);
+            ::close(fd);
+            fail(why);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    const bool synced = ::fdatasync(fd) == 0;
+    const int syncError = errno;
+    if (::close(fd) != 0 || !synced)
+        fail(std::strerror(synced ? errno : syncError));
+}
+
+void AsciiDataset::RewriteFile()
+{
+    if (!Active())
+        Fail(kErrState, "The ASCII table is not open");
+    Flush();
+    RecordBuffer buf;
+    buf.Reset(Schema().fields.size());
+    std::vector<std::string> lines(m_override.size());
+    for (const RecordId id : m_order) {
+        if (m_deleted[id])
+            continue;
+        ReadRecord(id, buf);
+        lines[id] = EncodeRecord(buf);
+    }
+    std::swap(lines, m_changed);
+    std::vector<std::uint32_t> override(m_override.size());
+    for (std::size_t id = 0; id < override.size(); ++id)
+        override[id] = static_cast<std::uint32_t>(id + 1);
+    std::swap(override, m_override);
+    try {
+        WriteWholeFile();
+    } catch (...) {
+        std::swap(lines, m_changed);
+        std::swap(override, m_override);
+        throw;
+    }
+}
+
+} // namespace vellum::engine
