@@ -254,6 +254,8 @@ private:
     std::list<std::int64_t> m_lru;
 };
 
+void BindParams(sqlite3_stmt *stmt, const std::vector<Value> &params, sqlite3_destructor_type keep);
+
 // A prepared INSERT stepped once per row, in a transaction of its own or, when one is open
 // already, under a savepoint of it.
 class SqliteBulkInserter final : public BulkInserter {
@@ -279,7 +281,8 @@ public:
     void Add(const std::vector<Value> &row) override
     {
         sqlite3_stmt *s = m_stmt.get();
-        SqliteBindParams(s, row);
+        // The row's texts stay put until the step below is done with them.
+        BindParams(s, row, SQLITE_STATIC);
         const int rc = sqlite3_step(s);
         if (rc != SQLITE_DONE) {
             // Reset at once, so that a refused row leaves no statement running behind it.
@@ -365,7 +368,11 @@ FieldDef SqliteFieldDef(const std::string &name, const std::string &declaredType
     return def;
 }
 
-void SqliteBindParams(sqlite3_stmt *stmt, const std::vector<Value> &params)
+namespace {
+
+// Binds the values; texts are copied (SQLITE_TRANSIENT) or, when the statement runs before
+// the values change (SQLITE_STATIC), read where they are.
+void BindParams(sqlite3_stmt *stmt, const std::vector<Value> &params, sqlite3_destructor_type keep)
 {
     const int wanted = sqlite3_bind_parameter_count(stmt);
     if (wanted != static_cast<int>(params.size()))
@@ -398,16 +405,21 @@ void SqliteBindParams(sqlite3_stmt *stmt, const std::vector<Value> &params)
         case ValueKind::Text: {
             const std::string &text = v.textValue();
             rc = IsValidUtf8(text)
-                     ? sqlite3_bind_text(stmt, n, text.data(), static_cast<int>(text.size()),
-                                         SQLITE_TRANSIENT)
-                     : sqlite3_bind_blob(stmt, n, text.data(), static_cast<int>(text.size()),
-                                         SQLITE_TRANSIENT);
+                     ? sqlite3_bind_text(stmt, n, text.data(), static_cast<int>(text.size()), keep)
+                     : sqlite3_bind_blob(stmt, n, text.data(), static_cast<int>(text.size()), keep);
             break;
         }
         }
         if (rc != SQLITE_OK)
             throw Error(kErrSql, sqlite3_errmsg(sqlite3_db_handle(stmt)));
     }
+}
+
+} // namespace
+
+void SqliteBindParams(sqlite3_stmt *stmt, const std::vector<Value> &params)
+{
+    BindParams(stmt, params, SQLITE_TRANSIENT);
 }
 
 SqliteConnection::SqliteConnection(Alias alias) : SqlConnection(std::move(alias)) {}
