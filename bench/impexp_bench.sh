@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Import/export speed: copies a generated dBASE table (six fields) into SQLite with
 # vellum-cli run (six field rows; then with one formula row more) and with ogr2ogr, and prints
-# the times and ratios. Usage: bench/impexp_bench.sh VELLUM_CLI [RECORDS] (default 1000000).
+# the wall and CPU (user + system) times and the ratios of both. On a busy machine the CPU
+# times are the ones to compare. Usage: bench/impexp_bench.sh VELLUM_CLI [RECORDS]
+# (default 1000000).
 set -euo pipefail
 cli=$(realpath "$1")
 records=${2:-1000000}
 command -v ogr2ogr >/dev/null || { echo "ogr2ogr is missing (apt-get install gdal-bin)" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is missing (apt-get install time)" >&2; exit 1; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
@@ -49,21 +52,27 @@ project() {
   "$cli" holder encrypt "$dir/p.txt" "$dir/p.vpj"
 }
 
-now() { date +%s.%N; }
+# Runs a command; prints "wall cpu" in seconds.
+timed() {
+  /usr/bin/time -f '%e %U %S' -o "$dir/time.txt" "$@" >/dev/null 2>&1
+  awk '{ printf "%s %.2f\n", $1, $2 + $3 }' "$dir/time.txt"
+}
 vellum_run() {
   rm -f "$dir/out.db3"
   sqlite3 "$dir/out.db3" "CREATE TABLE big (id INTEGER, name VARCHAR(30), city VARCHAR(20),
     active BOOLEAN, balance REAL, joined DATE, twice INTEGER);"
   project "$1"
-  local t0; t0=$(now)
-  (cd "$dir" && "$cli" run p.vpj --yes --log run.log) >/dev/null
-  echo "$(now) - $t0" | bc
+  (cd "$dir" && timed "$cli" run p.vpj --yes --log run.log)
 }
 
-t0=$(now)
-(cd "$dir" && ogr2ogr -f SQLite ogr.sqlite big.dbf) >/dev/null 2>&1
-ogr=$(echo "$(now) - $t0" | bc)
+ogr=$(cd "$dir" && timed ogr2ogr -f SQLite ogr.sqlite big.dbf)
 plain=$(vellum_run 0)
 macro=$(vellum_run 1)
-printf 'records %d\nogr2ogr %.2f s\nvellum six field rows %.2f s (ratio %.2f)\nvellum with a formula row %.2f s (ratio %.2f)\n' \
-  "$records" "$ogr" "$plain" "$(echo "$plain / $ogr" | bc -l)" "$macro" "$(echo "$macro / $ogr" | bc -l)"
+report() { # label "wall cpu"
+  set -- "$1" $2
+  printf '%s: wall %.2f s (ratio %.2f), cpu %.2f s (ratio %.2f)\n' "$1" "$2" \
+    "$(echo "$2 / ${ogr% *}" | bc -l)" "$3" "$(echo "$3 / ${ogr#* }" | bc -l)"
+}
+printf 'records %d\nogr2ogr: wall %.2f s, cpu %.2f s\n' "$records" ${ogr}
+report "vellum six field rows" "$plain"
+report "vellum with a formula row" "$macro"

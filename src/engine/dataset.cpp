@@ -430,7 +430,7 @@ void Dataset::SetFieldValue(int index, Value value)
     Field &f = FieldAt(index);
     if (!f.CanModify())
         Fail(kErrReadOnly, "Field '" + f.FieldName() + "' cannot be modified");
-    InternalSetFieldValue(index, f.Coerce(value));
+    InternalSetFieldValue(index, f.Coerce(std::move(value)));
     m_modified = true;
     NotifyRecordChanged(&f);
 }

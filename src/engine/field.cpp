@@ -288,9 +288,24 @@ Value Field::Coerce(const Value &v) const
     return out;
 }
 
+Value Field::Coerce(Value &&v) const
+{
+    // A text for a text field is only cut to the field's size, in its own storage.
+    if (IsTextType(m_def.type) && v.kind() == ValueKind::Text) {
+        CutToCodePoints(v.TextBuffer(), m_def.size);
+        return std::move(v);
+    }
+    return Coerce(static_cast<const Value &>(v));
+}
+
 void Field::SetValue(const Value &v)
 {
     m_dataset->SetFieldValue(m_index, v);
+}
+
+void Field::SetValue(Value &&v)
+{
+    m_dataset->SetFieldValue(m_index, std::move(v));
 }
 
 void Field::SetAsString(std::string_view v)

@@ -91,6 +91,7 @@ public:
     // Writing the current record (the dataset must be editing or inserting). The value is
     // converted to the field's type; text longer than a string field's size is cut.
     void SetValue(const Value &v);
+    void SetValue(Value &&v);
     void SetAsString(std::string_view v);
     void SetEditText(std::string_view v); // blank text stores null for non-text types
     void SetText(std::string_view v) { SetEditText(v); }
@@ -105,6 +106,7 @@ public:
     // Converts v to the representation this field stores (used by SetValue and by drivers);
     // throws engine::Error (kErrConversion) naming the field.
     Value Coerce(const Value &v) const;
+    Value Coerce(Value &&v) const; // takes v's storage where no conversion is needed
 
 private:
     [[noreturn]] void ConversionError(const std::string &what) const;

@@ -24,6 +24,8 @@ public:
     // The files of the folder that a driver reads, with their extensions, sorted.
     std::vector<std::string> TableNames(bool systemTables = false) override;
     TableInfo DescribeTable(const std::string &table) override;
+    // Rows go into table files through their drivers one statement at a time.
+    bool BulkInsertChecksEachRow() const override { return false; }
 
     const std::string &Folder() const { return m_folder; }
     const FileTableDrivers &Drivers() const { return m_drivers; }

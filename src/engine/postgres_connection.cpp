@@ -596,12 +596,12 @@ TableInfo PostgresConnection::DescribeTable(const std::string &table)
     info.name = table;
     const std::vector<Value> param{Value::Str(QuoteTableName(table))};
     {
-        Result r =
-            Run(conn,
-                "SELECT a.attname, a.atttypid, a.atttypmod, a.attnotnull FROM pg_attribute a "
-                "WHERE a.attrelid = $1::regclass AND a.attnum > 0 AND NOT a.attisdropped "
-                "ORDER BY a.attnum",
-                param);
+        Result r = Run(conn,
+                       "SELECT a.attname, a.atttypid, a.atttypmod, a.attnotnull, a.atthasdef "
+                       "FROM pg_attribute a "
+                       "WHERE a.attrelid = $1::regclass AND a.attnum > 0 AND NOT a.attisdropped "
+                       "ORDER BY a.attnum",
+                       param);
         Check(conn, r);
         for (int i = 0; i < PQntuples(r.get()); ++i) {
             FieldDef def = PostgresFieldDef(
@@ -609,6 +609,8 @@ TableInfo PostgresConnection::DescribeTable(const std::string &table)
                 static_cast<unsigned int>(std::strtoul(PQgetvalue(r.get(), i, 1), nullptr, 10)),
                 std::atoi(PQgetvalue(r.get(), i, 2)));
             def.required = PQgetvalue(r.get(), i, 3)[0] == 't';
+            if (PQgetvalue(r.get(), i, 4)[0] == 't')
+                info.defaultColumns.push_back(def.name);
             info.columns.push_back(std::move(def));
         }
     }

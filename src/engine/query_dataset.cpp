@@ -213,12 +213,71 @@ void QueryDataset::DetectLive()
 
 void QueryDataset::CloseTable()
 {
+    // Records of an unfinished bulk append are written, not dropped.
+    std::unique_ptr<BulkInserter> bulk = std::move(m_bulk);
     m_cursor.reset();
     m_changed.clear();
     m_deleted.clear();
     m_rowCount = 0;
     m_appended = 0;
     m_live = false;
+    if (bulk)
+        bulk->Finish();
+}
+
+bool QueryDataset::BeginBulkAppend()
+{
+    if (m_bulk || !Active() || State() != DatasetState::Browse || !m_live || m_info.name.empty() ||
+        !Connection().BulkInsertChecksEachRow())
+        return false;
+    std::vector<std::string> columns;
+    std::vector<std::size_t> fields;
+    m_hasDefault.assign(m_columnOf.size(), 0);
+    for (std::size_t i = 0; i < m_columnOf.size(); ++i) {
+        if (m_columnOf[i].empty())
+            continue;
+        columns.push_back(m_columnOf[i]);
+        fields.push_back(i);
+        for (const std::string &d : m_info.defaultColumns)
+            if (EqualsNoCase(d, m_columnOf[i]))
+                m_hasDefault[i] = 1;
+    }
+    if (columns.empty())
+        return false;
+    m_bulk = Connection().BeginBulkInsert(m_info.name, columns);
+    m_bulkAllFields = fields.size() == m_columnOf.size();
+    m_bulkFields = std::move(fields);
+    m_bulkRow.assign(m_bulkFields.size(), Value());
+    return true;
+}
+
+void QueryDataset::EndBulkAppend()
+{
+    if (!m_bulk)
+        return;
+    // When Finish fails the inserter rolls its records back as it goes.
+    std::unique_ptr<BulkInserter> bulk = std::move(m_bulk);
+    bulk->Finish();
+    bulk.reset();
+    Refresh();
+}
+
+void QueryDataset::AddBulkRow(const RecordBuffer &buf)
+{
+    // A null in a column with a DEFAULT takes the default as in a plain append: such a
+    // record is inserted without its null columns.
+    for (const std::size_t i : m_bulkFields)
+        if (m_hasDefault[i] && buf.values[i].IsNull()) {
+            InsertRow(buf);
+            return;
+        }
+    if (m_bulkAllFields) {
+        m_bulk->Add(buf.values);
+        return;
+    }
+    for (std::size_t j = 0; j < m_bulkFields.size(); ++j)
+        m_bulkRow[j] = buf.values[m_bulkFields[j]];
+    m_bulk->Add(m_bulkRow);
 }
 
 RecordId QueryDataset::PhysicalRecordCount() const
@@ -359,7 +418,7 @@ void QueryDataset::WriteRecord(RecordId id, const RecordBuffer &buf)
     m_changed[id] = buf.values;
 }
 
-RecordId QueryDataset::AppendRecord(const RecordBuffer &buf)
+void QueryDataset::InsertRow(const RecordBuffer &buf)
 {
     std::string cols, marks;
     std::vector<Value> params;
@@ -380,6 +439,15 @@ RecordId QueryDataset::AppendRecord(const RecordBuffer &buf)
     else
         Connection().Execute("INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")",
                              params);
+}
+
+RecordId QueryDataset::AppendRecord(const RecordBuffer &buf)
+{
+    if (m_bulk) {
+        AddBulkRow(buf);
+        return kNoRecord;
+    }
+    InsertRow(buf);
     std::vector<Value> values = buf.values;
     // An INTEGER PRIMARY KEY left empty is the rowid that the database gave the row: keep it,
     // so that the new row can be changed and deleted by its key.

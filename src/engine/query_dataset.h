@@ -49,6 +49,16 @@ public:
     void SetTable(const std::string &table);
     bool IsTable() const { return !m_table.empty(); }
 
+    // Bulk append for a long copy: until EndBulkAppend, every appended record goes into the
+    // table at its Post through one prepared INSERT (SqlConnection::BeginBulkInsert), so a
+    // record that the database refuses fails its own Post as before. The records are not
+    // kept in the result: they show after EndBulkAppend, which reads the table again. Returns
+    // false, and nothing changes, when the result is not live or the connection cannot check
+    // rows one by one.
+    bool BeginBulkAppend();
+    void EndBulkAppend();
+    bool InBulkAppend() const { return m_bulk != nullptr; }
+
 protected:
     void OpenTable(std::vector<FieldDef> &defs) override;
     void CloseTable() override;
@@ -71,6 +81,9 @@ private:
     std::int64_t RunChange(const std::string &sql, const std::vector<Value> &params,
                            bool mustHitOne);
     void OldValues(RecordId id, std::vector<Value> &out) const;
+    // INSERT of the record's non-null values (the columns left out take their defaults).
+    void InsertRow(const RecordBuffer &buf);
+    void AddBulkRow(const RecordBuffer &buf);
 
     SqlConnection *m_connection;
     std::weak_ptr<const int> m_connectionLife;
@@ -90,6 +103,12 @@ private:
     std::unordered_map<RecordId, std::vector<Value>> m_changed; // rows written or added
     std::vector<std::uint8_t> m_deleted;
     RecordId m_appended = 0;
+
+    std::unique_ptr<BulkInserter> m_bulk;   // while a bulk append runs
+    std::vector<std::size_t> m_bulkFields;  // per bulk column: its field index
+    std::vector<std::uint8_t> m_hasDefault; // per field: its column has a DEFAULT
+    bool m_bulkAllFields = false;           // the bulk columns are all fields, in order
+    std::vector<Value> m_bulkRow;
 };
 
 } // namespace vellum::engine

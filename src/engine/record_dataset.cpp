@@ -374,7 +374,9 @@ void RecordDataset::InternalPost()
                                                         : InsertRecord(m_edit, m_insertBefore);
         m_inserting = false;
         m_current.id = kNoRecord;
-        PlaceInView(id, m_insertRow);
+        // kNoRecord: stored, but shown only after the table is read again.
+        if (id != kNoRecord)
+            PlaceInView(id, m_insertRow);
     } else if (m_editing) {
         const RecordId id = m_edit.id;
         WriteRecord(id, m_edit);

@@ -46,6 +46,7 @@ struct RecordBuffer {
 //   4. Writable tables: CanWriteTable() true, WriteRecord/AppendRecord/InsertRecord/
 //      DeleteRecord; values arrive already converted to the field types. Write to disk there,
 //      or mark the table dirty and write in Flush (called outside batches after every change).
+//      An append that returns kNoRecord was stored but is shown only after a refresh.
 //   5. Deleted records that stay in the file: IsRecordDeleted. Indexes: TableIndexDefs and,
 //      when the driver can read an index file, ReadIndexOrder.
 //   6. Call Close() in the driver's destructor, so that pending changes are written while the

@@ -32,8 +32,9 @@ enum class UpdateMode : std::uint8_t { WhereAll = 0, WhereChanged = 1, WhereKeyO
 struct TableInfo {
     std::string name;
     std::vector<FieldDef> columns;
-    std::vector<std::string> primaryKey; // column names in key order
-    std::vector<IndexDef> indexes;       // with primary and unique flags
+    std::vector<std::string> primaryKey;     // column names in key order
+    std::vector<IndexDef> indexes;           // with primary and unique flags
+    std::vector<std::string> defaultColumns; // columns declared with a DEFAULT value
 };
 
 // A result set with random access by row number from 0. Rows are fetched on demand in blocks
@@ -48,7 +49,9 @@ public:
 };
 
 // Fast insertion of many rows into one table: a prepared INSERT inside one transaction.
-// Finish commits; destroying an unfinished inserter rolls the rows back.
+// Finish commits; destroying an unfinished inserter rolls the rows back. Started inside an
+// open transaction (where the driver allows it), the rows go in under a savepoint of it:
+// Finish releases the savepoint and leaves the commit to the transaction's owner.
 class BulkInserter {
 public:
     virtual ~BulkInserter() = default;
@@ -102,6 +105,10 @@ public:
     // A prepared INSERT into table for the columns, in one transaction.
     virtual std::unique_ptr<BulkInserter>
     BeginBulkInsert(const std::string &table, const std::vector<std::string> &columns) = 0;
+    // Whether BulkInserter::Add runs each row at once, so that a row the database refuses
+    // fails in its own Add and the rows before and after it stay (a prepared INSERT), rather
+    // than failing the whole stream at Finish (COPY).
+    virtual bool BulkInsertChecksEachRow() const { return false; }
 
     // The rowid that the last INSERT gave (SQLite), -1 when the driver has none.
     virtual std::int64_t LastInsertRowId() const { return -1; }

@@ -254,38 +254,62 @@ private:
     std::list<std::int64_t> m_lru;
 };
 
+void BindParams(sqlite3_stmt *stmt, const std::vector<Value> &params, sqlite3_destructor_type keep);
+
+// A prepared INSERT stepped once per row, in a transaction of its own or, when one is open
+// already, under a savepoint of it.
 class SqliteBulkInserter final : public BulkInserter {
 public:
-    SqliteBulkInserter(SqliteConnection &c, sqlite3_stmt *stmt) : m_connection(c), m_stmt(stmt) {}
+    SqliteBulkInserter(SqliteConnection &c, sqlite3_stmt *stmt, bool savepoint)
+        : m_connection(c), m_stmt(stmt), m_savepoint(savepoint)
+    {
+    }
     ~SqliteBulkInserter() override
     {
-        if (!m_finished) {
-            try {
+        if (m_finished)
+            return;
+        m_stmt.reset(nullptr);
+        try {
+            if (!m_savepoint)
                 m_connection.Rollback();
-            } catch (...) {
-            }
+            else if (m_connection.InTransaction())
+                m_connection.Execute("ROLLBACK TO " + std::string(kSavepoint) + "; RELEASE " +
+                                     kSavepoint);
+        } catch (...) {
         }
     }
     void Add(const std::vector<Value> &row) override
     {
         sqlite3_stmt *s = m_stmt.get();
+        // The row's texts stay put until the step below is done with them.
+        BindParams(s, row, SQLITE_STATIC);
+        const int rc = sqlite3_step(s);
+        if (rc != SQLITE_DONE) {
+            // Reset at once, so that a refused row leaves no statement running behind it.
+            const std::string message = sqlite3_errmsg(m_connection.Handle());
+            sqlite3_reset(s);
+            throw Error(kErrSql, message);
+        }
         sqlite3_reset(s);
-        SqliteBindParams(s, row);
-        if (sqlite3_step(s) != SQLITE_DONE)
-            throw Error(kErrSql, sqlite3_errmsg(m_connection.Handle()));
         ++m_count;
     }
     void Finish() override
     {
         m_stmt.reset(nullptr);
-        m_connection.Commit();
+        if (!m_savepoint)
+            m_connection.Commit();
+        else if (m_connection.InTransaction())
+            m_connection.Execute("RELEASE " + std::string(kSavepoint));
         m_finished = true;
     }
     std::int64_t Count() const override { return m_count; }
 
+    static constexpr const char *kSavepoint = "vlm_bulk_insert";
+
 private:
     SqliteConnection &m_connection;
     Statement m_stmt;
+    bool m_savepoint;
     std::int64_t m_count = 0;
     bool m_finished = false;
 };
@@ -344,7 +368,11 @@ FieldDef SqliteFieldDef(const std::string &name, const std::string &declaredType
     return def;
 }
 
-void SqliteBindParams(sqlite3_stmt *stmt, const std::vector<Value> &params)
+namespace {
+
+// Binds the values; texts are copied (SQLITE_TRANSIENT) or, when the statement runs before
+// the values change (SQLITE_STATIC), read where they are.
+void BindParams(sqlite3_stmt *stmt, const std::vector<Value> &params, sqlite3_destructor_type keep)
 {
     const int wanted = sqlite3_bind_parameter_count(stmt);
     if (wanted != static_cast<int>(params.size()))
@@ -377,16 +405,21 @@ void SqliteBindParams(sqlite3_stmt *stmt, const std::vector<Value> &params)
         case ValueKind::Text: {
             const std::string &text = v.textValue();
             rc = IsValidUtf8(text)
-                     ? sqlite3_bind_text(stmt, n, text.data(), static_cast<int>(text.size()),
-                                         SQLITE_TRANSIENT)
-                     : sqlite3_bind_blob(stmt, n, text.data(), static_cast<int>(text.size()),
-                                         SQLITE_TRANSIENT);
+                     ? sqlite3_bind_text(stmt, n, text.data(), static_cast<int>(text.size()), keep)
+                     : sqlite3_bind_blob(stmt, n, text.data(), static_cast<int>(text.size()), keep);
             break;
         }
         }
         if (rc != SQLITE_OK)
             throw Error(kErrSql, sqlite3_errmsg(sqlite3_db_handle(stmt)));
     }
+}
+
+} // namespace
+
+void SqliteBindParams(sqlite3_stmt *stmt, const std::vector<Value> &params)
+{
+    BindParams(stmt, params, SQLITE_TRANSIENT);
 }
 
 SqliteConnection::SqliteConnection(Alias alias) : SqlConnection(std::move(alias)) {}
@@ -493,8 +526,9 @@ TableInfo SqliteConnection::DescribeTable(const std::string &table)
     info.name = table;
     std::vector<std::pair<int, std::string>> pk;
     {
-        auto cursor = OpenCursor("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)",
-                                 {Value::Str(table)});
+        auto cursor =
+            OpenCursor("SELECT name, type, \"notnull\", pk, dflt_value FROM pragma_table_info(?)",
+                       {Value::Str(table)});
         std::vector<Value> row;
         for (std::int64_t i = 0; i < cursor->RowCount(); ++i) {
             cursor->ReadRow(i, row);
@@ -502,6 +536,8 @@ TableInfo SqliteConnection::DescribeTable(const std::string &table)
             def.required = row[2].ToInt() != 0;
             if (row[3].ToInt() > 0)
                 pk.emplace_back(static_cast<int>(row[3].ToInt()), def.name);
+            if (!row[4].IsNull())
+                info.defaultColumns.push_back(def.name);
             info.columns.push_back(std::move(def));
         }
     }
@@ -635,13 +671,21 @@ SqliteConnection::BeginBulkInsert(const std::string &table, const std::vector<st
         marks += i ? ", ?" : "?";
     }
     sql += ") VALUES (" + marks + ")";
-    StartTransaction();
+    const bool savepoint = InTransaction();
+    if (savepoint)
+        Execute("SAVEPOINT " + std::string(SqliteBulkInserter::kSavepoint));
+    else
+        StartTransaction();
     try {
         std::size_t offset = 0;
         sqlite3_stmt *stmt = Prepare(sql, offset);
-        return std::make_unique<SqliteBulkInserter>(*this, stmt);
+        return std::make_unique<SqliteBulkInserter>(*this, stmt, savepoint);
     } catch (...) {
-        Rollback();
+        if (!savepoint)
+            Rollback();
+        else if (InTransaction())
+            Execute("ROLLBACK TO " + std::string(SqliteBulkInserter::kSavepoint) + "; RELEASE " +
+                    SqliteBulkInserter::kSavepoint);
         throw;
     }
 }

@@ -32,6 +32,7 @@ public:
     bool InTransaction() const override;
     std::unique_ptr<BulkInserter> BeginBulkInsert(const std::string &table,
                                                   const std::vector<std::string> &columns) override;
+    bool BulkInsertChecksEachRow() const override { return true; }
 
     std::int64_t LastInsertRowId() const override;
 

@@ -11,6 +11,8 @@
 #include "engine/sdf_data_set.h"
 #include "engine/unicode.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -99,10 +101,41 @@ char FirstLetter(const std::string &text)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string Pad(int v, int width)
+void AppendNumber(std::string &out, std::int64_t v)
 {
-    std::string s = std::to_string(v);
-    return std::string(s.size() < static_cast<std::size_t>(width) ? width - s.size() : 0, '0') + s;
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+// v in decimal, with zeros in front up to width characters (the sign counts as one).
+void AppendPadded(std::string &out, int v, int width)
+{
+    char buf[16];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    const auto n = static_cast<int>(r.ptr - buf);
+    if (n < width) {
+        out.append(static_cast<std::size_t>(width - n), '0');
+    }
+    out.append(buf, r.ptr);
+}
+
+bool HasLineBreak(const std::string &text)
+{
+    return text.find('\r') != std::string::npos || text.find('\n') != std::string::npos;
+}
+
+// The text of a line of the macro variables up to its first "=" (all of it when none) and
+// the value after it (up to a second "=", as the variables are read back).
+void SplitVariable(std::string_view line, std::string_view &name, std::string_view &rawValue)
+{
+    const std::size_t eq = line.find('=');
+    name = line.substr(0, eq);
+    rawValue = {};
+    if (eq != std::string_view::npos) {
+        const std::string_view rest = line.substr(eq + 1);
+        rawValue = rest.substr(0, rest.find('='));
+    }
 }
 
 std::string NowText()
@@ -148,11 +181,22 @@ std::vector<std::string> SplitLines(const std::string &text)
 
 } // namespace
 
-std::string FormatFieldVariable(const Field &field)
+void AppendFieldVariable(std::string &out, const Field &field)
 {
-    FieldType t = field.DataType();
+    const FieldType t = field.DataType();
+    auto quotedText = [&] {
+        out += '"';
+        const Value &v = field.GetValue();
+        if (v.kind() == engine::ValueKind::Text) {
+            out += v.textValue();
+        } else {
+            out += field.EditText();
+        }
+        out += '"';
+    };
     if (IsTextLike(t)) {
-        return "\"" + field.EditText() + "\"";
+        quotedText();
+        return;
     }
     switch (t) {
     case FieldType::ftSmallint:
@@ -161,28 +205,55 @@ std::string FormatFieldVariable(const Field &field)
     case FieldType::ftBCD:
     case FieldType::ftAutoInc:
     case FieldType::ftLargeint:
-        return std::to_string(field.AsLargeInt());
+        AppendNumber(out, field.AsLargeInt());
+        break;
     case FieldType::ftBoolean:
-        return field.AsBoolean() ? "1" : "0";
+        out += field.AsBoolean() ? "1" : "0";
+        break;
     case FieldType::ftFloat:
-        return Value::Float(field.AsFloat()).ToText();
+        Value::Float(field.AsFloat()).AppendText(out);
+        break;
     case FieldType::ftCurrency:
-        return Value::Money(field.AsCurrency()).ToText();
+        Value::Money(field.AsCurrency()).AppendText(out);
+        break;
     case FieldType::ftDate:
     case FieldType::ftTime:
     case FieldType::ftDateTime: {
-        engine::DateParts p = engine::DecodeDateTime(field.AsDateTime());
-        std::string date = Pad(p.year, 4) + "/" + Pad(p.month, 2) + "/" + Pad(p.day, 2);
-        std::string time = Pad(p.hour, 2) + ":" + Pad(p.minute, 2) + ":" + Pad(p.second, 2) + "." +
-                           Pad(p.millisecond, 3);
-        if (t == FieldType::ftDate) {
-            return "\"" + date + "\"";
+        const engine::DateParts p = engine::DecodeDateTime(field.AsDateTime());
+        out += '"';
+        if (t != FieldType::ftTime) {
+            AppendPadded(out, p.year, 4);
+            out += '/';
+            AppendPadded(out, p.month, 2);
+            out += '/';
+            AppendPadded(out, p.day, 2);
         }
-        return "\"" + (t == FieldType::ftTime ? time : date + " " + time) + "\"";
+        if (t == FieldType::ftDateTime) {
+            out += ' ';
+        }
+        if (t != FieldType::ftDate) {
+            AppendPadded(out, p.hour, 2);
+            out += ':';
+            AppendPadded(out, p.minute, 2);
+            out += ':';
+            AppendPadded(out, p.second, 2);
+            out += '.';
+            AppendPadded(out, p.millisecond, 3);
+        }
+        out += '"';
+        break;
     }
     default:
-        return "\"" + field.EditText() + "\"";
+        quotedText();
+        break;
     }
+}
+
+std::string FormatFieldVariable(const Field &field)
+{
+    std::string out;
+    AppendFieldVariable(out, field);
+    return out;
 }
 
 std::string LogPlainText(const std::vector<LogLine> &log)
@@ -379,6 +450,17 @@ void TImpExpRun::Walk()
     m_walkErrors = 0;
     m_libraries.clear();
     m_scriptStarted = false;
+    // A Pascal script row may read the destination's records, so the walk then appends them
+    // one by one where the script sees them at once.
+    copy.BulkAppend = std::none_of(m_project.Rows.begin(), m_project.Rows.end(),
+                                   [](const ConvRow &row) { return row.kind == "4"; });
+    m_rowSources.assign(m_project.Rows.size(), nullptr);
+    for (std::size_t r = 0; r < m_project.Rows.size(); ++r) {
+        if (m_project.Rows[r].kind == "0") {
+            m_rowSources[r] = m_source->FindField(m_project.Rows[r].source);
+        }
+    }
+    m_varNames.clear();
 
     copy.OnStartCopy = [&] {
         m_log.clear();
@@ -472,19 +554,27 @@ void TImpExpRun::Walk()
 
 bool TImpExpRun::ComputeValue(const std::string &entry, const ConvRow *&rowOut)
 {
-    const long rowNo = std::strtol(SplitPiece(entry, '#', 0).c_str(), nullptr, 10);
+    // The entry is "row number#kind": the number ends at the first "#" (or anything else
+    // that is not a digit), the kind is the character after it.
+    const long rowNo = std::strtol(entry.c_str(), nullptr, 10);
     if (rowNo < 1 || static_cast<std::size_t>(rowNo) > m_project.Rows.size()) {
         return false;
     }
-    const ConvRow &row = m_project.Rows[static_cast<std::size_t>(rowNo - 1)];
+    const auto index = static_cast<std::size_t>(rowNo - 1);
+    const ConvRow &row = m_project.Rows[index];
     rowOut = &row;
-    const std::string kindPiece = SplitPiece(entry, '#', 1);
-    const char kind = kindPiece.empty() ? '\0' : kindPiece[0];
+    const std::size_t hash = entry.find('#');
+    const char kind =
+        hash == std::string::npos || hash + 1 >= entry.size() || entry[hash + 1] == '#'
+            ? '\0'
+            : entry[hash + 1];
     const char a = FirstLetter(row.valueLetter);
     m_rec.Kind = 255;
     switch (kind) {
     case '0': {
-        Field &src = m_source->FieldByName(row.source);
+        Field &src = index < m_rowSources.size() && m_rowSources[index] != nullptr
+                         ? *m_rowSources[index]
+                         : m_source->FieldByName(row.source);
         switch (a) {
         case 'b':
             m_rec.BoolValue = src.AsBoolean();
@@ -512,13 +602,17 @@ bool TImpExpRun::ComputeValue(const std::string &entry, const ConvRow *&rowOut)
             break;
         }
         case 's':
-            m_rec.StrValue = src.AsString();
+        case 't': {
+            // A text value is copied into the text kept from the record before.
+            const Value &v = src.GetValue();
+            if (v.kind() == engine::ValueKind::Text) {
+                m_rec.StrValue.assign(v.textValue());
+            } else {
+                m_rec.StrValue = src.EditText();
+            }
             m_rec.Kind = 5;
             break;
-        case 't':
-            m_rec.StrValue = src.EditText();
-            m_rec.Kind = 5;
-            break;
+        }
         default:
             break;
         }
@@ -586,57 +680,121 @@ void TImpExpRun::TextToValue(const std::string &text, char letter)
     }
 }
 
+void TImpExpRun::SetMacroVariables()
+{
+    const int sourceCount = m_source->FieldCount();
+    const int destCount = m_dest->FieldCount();
+    const auto total = static_cast<std::size_t>(sourceCount + destCount + 1);
+    if (m_varNames.size() != total) {
+        m_varNames.clear();
+        for (int i = 0; i < sourceCount; ++i) {
+            m_varNames.push_back("s" + m_source->FieldAt(i).FieldName() + "=");
+        }
+        for (int i = 0; i < destCount; ++i) {
+            m_varNames.push_back("d" + m_dest->FieldAt(i).FieldName() + "=");
+        }
+        m_varNames.push_back("result=");
+        m_sourceVars = static_cast<std::size_t>(sourceCount);
+        m_varValues.assign(total, std::string());
+        // The destination field a "d" line names: the first one of that name, ignoring case.
+        m_destFieldOf.clear();
+        for (int i = 0; i < destCount; ++i) {
+            int first = i;
+            for (int k = 0; k < i; ++k) {
+                if (engine::EqualsNoCase(m_dest->FieldAt(k).FieldName(),
+                                         m_dest->FieldAt(i).FieldName())) {
+                    first = k;
+                    break;
+                }
+            }
+            m_destFieldOf.push_back(first);
+        }
+        m_namesBreak = std::any_of(m_varNames.begin(), m_varNames.end(), HasLineBreak);
+    }
+    bool lineBreak = m_namesBreak;
+    for (std::size_t k = 0; k + 1 < total; ++k) {
+        const Field &f = k < m_sourceVars ? m_source->FieldAt(static_cast<int>(k))
+                                          : m_dest->FieldAt(static_cast<int>(k - m_sourceVars));
+        std::string &value = m_varValues[k];
+        value.clear();
+        AppendFieldVariable(value, f);
+        lineBreak = lineBreak || HasLineBreak(value);
+    }
+    m_varValues.back() = "\"\"";
+    if (lineBreak) {
+        // A value with a line break becomes several variable lines, as in the text form.
+        std::string text;
+        for (std::size_t k = 0; k < total; ++k) {
+            text += m_varNames[k] + m_varValues[k] + "\r\n";
+        }
+        m_calcul.SetVariablesText(text);
+        m_varsInPlace = false;
+        return;
+    }
+    m_varsInPlace = true;
+    // The same lines as the text form gives, written over the lines of the record before.
+    std::vector<std::string> &lines = m_calcul.Variables();
+    lines.resize(total);
+    for (std::size_t k = 0; k < total; ++k) {
+        lines[k].assign(m_varNames[k]);
+        lines[k] += m_varValues[k];
+    }
+}
+
+void TImpExpRun::ReadMacroVariable(std::size_t j, std::string &result)
+{
+    const std::string &line = m_calcul.Variables()[j];
+    std::string_view name, rawValue;
+    SplitVariable(line, name, rawValue);
+    std::string_view value = rawValue;
+    if (!value.empty() && value[0] == '"') {
+        value = value.substr(1);
+        value = value.substr(0, value.find('"'));
+    }
+    if (engine::EqualsAsciiNoCase(name, "result")) {
+        result.assign(value);
+        return;
+    }
+    if (name.size() < 2 || (name[0] != 'd' && name[0] != 'D')) {
+        return;
+    }
+    // A destination line still of the name written into it names a known field.
+    int known = -1;
+    if (m_varsInPlace && j >= m_sourceVars && j - m_sourceVars < m_destFieldOf.size() &&
+        name.size() + 1 == m_varNames[j].size() &&
+        std::string_view(m_varNames[j]).substr(0, name.size()) == name) {
+        known = m_destFieldOf[j - m_sourceVars];
+    }
+    for (int i = known >= 0 ? known : 0; i < m_dest->FieldCount(); ++i) {
+        Field &f = m_dest->FieldAt(i);
+        if (known < 0 && !engine::EqualsNoCase(name.substr(1), f.FieldName())) {
+            continue;
+        }
+        // Only variables the macro changed are written back, so that untouched fields keep
+        // their values (a null stays null instead of becoming 0).
+        if (rawValue != m_varValues[m_sourceVars + static_cast<std::size_t>(i)] &&
+            m_dest->CanModify() && f.CanModify()) {
+            f.SetEditText(value);
+        }
+        break;
+    }
+}
+
 std::string TImpExpRun::RunMacro(const ConvRow &row)
 {
     // The variables: "s" + source field, "d" + destination field, result.
-    std::string vars;
-    std::vector<std::string> written; // what each destination variable was set to
-    for (int i = 0; i < m_source->FieldCount(); ++i) {
-        const Field &f = m_source->FieldAt(i);
-        vars += "s" + f.FieldName() + "=" + FormatFieldVariable(f) + "\r\n";
+    SetMacroVariables();
+    if (m_interpreter.Script != row.source) {
+        m_interpreter.Script = row.source;
     }
-    for (int i = 0; i < m_dest->FieldCount(); ++i) {
-        const Field &f = m_dest->FieldAt(i);
-        std::string value = FormatFieldVariable(f);
-        vars += "d" + f.FieldName() + "=" + value + "\r\n";
-        written.push_back(std::move(value));
-    }
-    vars += "result=\"\"\r\n";
-    m_calcul.SetVariablesText(vars);
-    m_interpreter.Script = row.source;
     m_interpreter.Execute();
     if (m_interpreter.Failed()) {
         AddLog(m_interpreter.ErrorText(), kLogRed, false, true);
         return "";
     }
     std::string result;
-    for (const std::string &line : m_calcul.Variables()) {
-        std::string name = SplitPiece(line, '=', 0);
-        std::string rawValue = SplitPiece(line, '=', 1);
-        std::string value = rawValue;
-        if (!value.empty() && value[0] == '"') {
-            value = SplitPiece(std::string_view(value).substr(1), '"', 0);
-        }
-        if (engine::EqualsAsciiNoCase(name, "result")) {
-            result = value;
-            continue;
-        }
-        if (name.size() < 2 || (name[0] != 'd' && name[0] != 'D')) {
-            continue;
-        }
-        for (int i = 0; i < m_dest->FieldCount(); ++i) {
-            Field &f = m_dest->FieldAt(i);
-            if (!engine::EqualsNoCase(std::string_view(name).substr(1), f.FieldName())) {
-                continue;
-            }
-            // Only variables the macro changed are written back, so that untouched fields
-            // keep their values (a null stays null instead of becoming 0).
-            if (rawValue != written[static_cast<std::size_t>(i)] && m_dest->CanModify() &&
-                f.CanModify()) {
-                f.SetEditText(value);
-            }
-            break;
-        }
+    for (std::size_t j = 0; j < m_calcul.Variables().size(); ++j) {
+        ReadMacroVariable(j, result);
     }
     return result;
 }

@@ -41,6 +41,8 @@ public:
 
 // A field's value written as a formula value for the macro variables.
 std::string FormatFieldVariable(const engine::Field &field);
+// The same, appended to out.
+void AppendFieldVariable(std::string &out, const engine::Field &field);
 
 // The log as plain text (one line each, CR LF) and as rich text (a colour table, Arial 8 pt,
 // one paragraph per line).
@@ -82,6 +84,11 @@ private:
     bool ComputeValue(const std::string &entry, const ConvRow *&row);
     void TextToValue(const std::string &text, char letter);
     std::string RunMacro(const ConvRow &row);
+    // Sets the macro variables of the current records: "s" + source field, "d" + destination
+    // field, result; written into the evaluator's variable lines in place.
+    void SetMacroVariables();
+    // The value of variable line j after a macro ran; result holds "result"'s value.
+    void ReadMacroVariable(std::size_t j, std::string &result);
     std::string RunPlugin(const ConvRow &row);
     void StoreValue(char assign, engine::Field &field);
     engine::Value KeyValue(char assign) const;
@@ -95,6 +102,16 @@ private:
     TCalcul m_calcul;
     TInterpreter m_interpreter;
     std::map<std::string, std::unique_ptr<PluginLibrary>> m_libraries;
+    // Looked up once for a walk: the source field of every kind 0 row (nullptr: missing).
+    std::vector<engine::Field *> m_rowSources;
+    // The macro variables: the name part ("sNAME=") of every line, the values written into
+    // them for the current record, and how many lines there were.
+    std::vector<std::string> m_varNames;
+    std::vector<std::string> m_varValues;
+    std::size_t m_sourceVars = 0;
+    std::vector<int> m_destFieldOf; // per destination line: the field it names
+    bool m_namesBreak = false;      // a name has a line break (the text form splits it)
+    bool m_varsInPlace = false;     // the lines are the ones written, one per variable
     bool m_stopFlag = false;
     bool m_scriptStarted = false;
     std::vector<LogLine> m_log;

@@ -2,6 +2,7 @@
 #include "core/impexp/rec_copy_data_set.h"
 
 #include "engine/codepage.h"
+#include "engine/query_dataset.h"
 #include "engine/unicode.h"
 
 namespace vellum::core {
@@ -174,6 +175,59 @@ void TRecCopyDataSet::CopyStep()
     }
 }
 
+void TRecCopyDataSet::BuildPlan()
+{
+    m_entries.clear();
+    for (const std::string &text : ActionStrings.ConvertNames) {
+        PlannedEntry p;
+        p.entry = ParseCopyEntry(text);
+        p.destination = DestinationDataSet->FindField(p.entry.destinationPart);
+        if (!p.entry.isValue) {
+            p.source = SourceDataSet->FindField(p.entry.sourcePart);
+        }
+        m_entries.push_back(std::move(p));
+    }
+    m_keys.clear();
+    m_keyNames.clear();
+    for (const std::string &k : ActionStrings.KeyNames) {
+        PlannedKey key;
+        key.name = k;
+        for (const PlannedEntry &p : m_entries) {
+            if (engine::EqualsNoCase(p.entry.destinationPart, k)) {
+                key.source = p.entry;
+                break;
+            }
+        }
+        key.destination = DestinationDataSet->FindField(k);
+        if (!key.source.isValue && !key.source.sourcePart.empty()) {
+            key.sourceField = SourceDataSet->FindField(key.source.sourcePart);
+        }
+        if (key.destination != nullptr) {
+            if (!m_keyNames.empty()) {
+                m_keyNames += ';';
+            }
+            m_keyNames += key.destination->FieldName();
+        }
+        m_keys.push_back(std::move(key));
+    }
+}
+
+const std::vector<TRecCopyDataSet::PlannedEntry> &TRecCopyDataSet::Entries()
+{
+    if (!m_inWalk) {
+        BuildPlan();
+    }
+    return m_entries;
+}
+
+const std::vector<TRecCopyDataSet::PlannedKey> &TRecCopyDataSet::Keys()
+{
+    if (!m_inWalk) {
+        BuildPlan();
+    }
+    return m_keys;
+}
+
 void TRecCopyDataSet::CopyRecords()
 {
     if (SourceDataSet == nullptr || !SourceDataSet->Active() || DestinationDataSet == nullptr ||
@@ -181,6 +235,37 @@ void TRecCopyDataSet::CopyRecords()
         Error(1, "");
         return;
     }
+    BuildPlan();
+    m_inWalk = true;
+    auto *table = BatchMode == TRCopyBatchMode::cbmAppend && BulkAppend
+                      ? dynamic_cast<engine::QueryDataset *>(DestinationDataSet)
+                      : nullptr;
+    const bool bulk = table != nullptr && table->BeginBulkAppend();
+    try {
+        CopyLoop();
+    } catch (...) {
+        m_inWalk = false;
+        if (bulk) {
+            try {
+                // The records copied before the failure stay, as they do record by record.
+                table->EndBulkAppend();
+            } catch (const std::exception &) {
+                // The original error is the one that matters.
+            }
+        }
+        throw;
+    }
+    m_inWalk = false;
+    if (bulk) {
+        table->EndBulkAppend();
+    }
+    if (OnEndCopy) {
+        OnEndCopy();
+    }
+}
+
+void TRecCopyDataSet::CopyLoop()
+{
     engine::Dataset &src = *SourceDataSet;
     engine::Dataset &dst = *DestinationDataSet;
     bool stop = false;
@@ -247,9 +332,6 @@ void TRecCopyDataSet::CopyRecords()
             break;
         }
     }
-    if (OnEndCopy) {
-        OnEndCopy();
-    }
 }
 
 void TRecCopyDataSet::AssignRecord()
@@ -257,29 +339,26 @@ void TRecCopyDataSet::AssignRecord()
     if (OnStartAssignRecord) {
         OnStartAssignRecord();
     }
-    for (const std::string &text : ActionStrings.ConvertNames) {
-        CopyEntry entry = ParseCopyEntry(text);
-        Field *dst = DestinationDataSet->FindField(entry.destinationPart);
-        if (dst == nullptr) {
-            Error(3, entry.destinationPart + " : mező nem található a cél táblában.");
+    for (const PlannedEntry &p : Entries()) {
+        if (p.destination == nullptr) {
+            Error(3, p.entry.destinationPart + " : mező nem található a cél táblában.");
             return;
         }
-        if (entry.isValue) {
+        if (p.entry.isValue) {
             bool handled = false;
             if (OnAssignValue) {
-                OnAssignValue(entry.value, *dst, handled);
+                OnAssignValue(p.entry.value, *p.destination, handled);
             }
             if (!handled) {
-                dst->SetEditText(ConvertText(entry.value));
+                p.destination->SetEditText(ConvertText(p.entry.value));
             }
             continue;
         }
-        Field *src = SourceDataSet->FindField(entry.sourcePart);
-        if (src == nullptr) {
-            Error(4, entry.sourcePart + " : mező nem található a forrás táblában.");
+        if (p.source == nullptr) {
+            Error(4, p.entry.sourcePart + " : mező nem található a forrás táblában.");
             return;
         }
-        AssignField(*src, *dst);
+        AssignField(*p.source, *p.destination);
     }
     if (OnEndAssignRecord) {
         OnEndAssignRecord();
@@ -339,56 +418,40 @@ void TRecCopyDataSet::AssignField(Field &source, Field &destination)
 
 bool TRecCopyDataSet::LocateDestination()
 {
-    const auto &keys = ActionStrings.KeyNames;
-    std::string names;
+    const std::vector<PlannedKey> &keys = Keys();
     std::vector<engine::Value> values(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        const std::string &k = keys[i];
-        CopyEntry source;
-        for (const std::string &text : ActionStrings.ConvertNames) {
-            CopyEntry e = ParseCopyEntry(text);
-            if (engine::EqualsNoCase(e.destinationPart, k)) {
-                source = std::move(e);
-                break;
-            }
-        }
-        Field *dst = DestinationDataSet->FindField(k);
-        if (dst == nullptr) {
-            Error(5, k + " : kulcs mező nem található a cél táblában.");
+        const PlannedKey &key = keys[i];
+        if (key.destination == nullptr) {
+            Error(5, key.name + " : kulcs mező nem található a cél táblában.");
             return false;
         }
-        if (!source.isValue) {
-            Field *src =
-                source.sourcePart.empty() ? nullptr : SourceDataSet->FindField(source.sourcePart);
-            if (src == nullptr) {
-                Error(6, source.sourcePart + " : kulcs mező nem található a forrás táblában.");
+        if (!key.source.isValue) {
+            if (key.sourceField == nullptr) {
+                Error(6, key.source.sourcePart + " : kulcs mező nem található a forrás táblában.");
                 return false;
             }
-            values[i] = engine::Value::Str(src->EditText());
+            values[i] = engine::Value::Str(key.sourceField->EditText());
         } else {
             bool handled = false;
             engine::Value v;
             if (OnAssignKeyFieldValue) {
-                OnAssignKeyFieldValue(source.value, v, handled);
+                OnAssignKeyFieldValue(key.source.value, v, handled);
             }
             if (!handled) {
-                Error(6, source.sourcePart + " : kulcs mező nem található a forrás táblában.");
+                Error(6, key.source.sourcePart + " : kulcs mező nem található a forrás táblában.");
                 return false;
             }
             values[i] = std::move(v);
         }
-        if (!names.empty()) {
-            names += ';';
-        }
-        names += dst->FieldName();
     }
     engine::LocateOptions options;
     options.caseInsensitive = true;
     options.partialKey = false;
     if (keys.size() == 1) {
-        return DestinationDataSet->Locate(names, values[0], options);
+        return DestinationDataSet->Locate(m_keyNames, values[0], options);
     }
-    return DestinationDataSet->Locate(names, values, options);
+    return DestinationDataSet->Locate(m_keyNames, values, options);
 }
 
 } // namespace vellum::core

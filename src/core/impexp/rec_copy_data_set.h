@@ -47,6 +47,11 @@ public:
     engine::Dataset *DestinationDataSet = nullptr;
     bool DeleteAfterCopy = false;
     TRCopyBatchMode BatchMode = TRCopyBatchMode::cbmAppend;
+    // In append mode into a live SQL table, the new records go in through one prepared
+    // INSERT reused for every record (engine::QueryDataset::BeginBulkAppend); every event and
+    // error stays as record by record, and the destination shows the records once the walk
+    // has ended. Off: every record is posted on its own.
+    bool BulkAppend = true;
 
     std::function<void(int errorCode, const std::string &errorName)> OnError;
     std::function<void(const std::exception &e, bool &handled)> OnException;
@@ -80,14 +85,38 @@ public:
     void Notification(const engine::Dataset *removed);
 
 private:
+    // A copy entry with its fields looked up (nullptr: missing).
+    struct PlannedEntry {
+        CopyEntry entry;
+        engine::Field *destination = nullptr;
+        engine::Field *source = nullptr;
+    };
+    // A key field with the copy entry that fills it.
+    struct PlannedKey {
+        std::string name;
+        CopyEntry source;
+        engine::Field *destination = nullptr;
+        engine::Field *sourceField = nullptr;
+    };
+
     void Error(int code, const std::string &text) const;
     bool LocateDestination();
     void AssignField(engine::Field &source, engine::Field &destination);
     void CopyStep();
+    void CopyLoop();
+    // The entries and keys with their fields, looked up once for a walk (the lists and the
+    // datasets' fields do not change while it runs) and on every call outside a walk.
+    void BuildPlan();
+    const std::vector<PlannedEntry> &Entries();
+    const std::vector<PlannedKey> &Keys();
 
     TCodePages m_codePages = TCodePages::cpNone;
     std::vector<std::pair<unsigned char, unsigned char>> m_byteTable;
     std::vector<std::pair<char32_t, char32_t>> m_charTable;
+    std::vector<PlannedEntry> m_entries;
+    std::vector<PlannedKey> m_keys;
+    std::string m_keyNames; // the key fields' names joined by ";"
+    bool m_inWalk = false;  // the plan holds for the running walk
 };
 
 } // namespace vellum::core

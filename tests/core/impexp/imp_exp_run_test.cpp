@@ -204,6 +204,26 @@ TEST_F(ImpExpRunTest, ValuesByKindAndLetters)
     EXPECT_TRUE(m_log[3].italic);
 }
 
+TEST_F(ImpExpRunTest, MacroVariablesOfTextsWithLineBreaks)
+{
+    // A line break in a value splits its variable line, as the variables' text form does; the
+    // other variables and the read-back of destination variables are not shifted by it.
+    m_src->First();
+    m_src->Edit();
+    m_src->FieldByName("NAME").SetAsString("two\r\nlines");
+    m_src->Post();
+    m_project.Rows = {
+        {"0", "NAME", "TEXT", "", "t", "t", ""},
+        {"2", "dEXTRA:=\"set\"; result:=sQTY*2; END.", "INT", "", "i", "i", ""},
+    };
+    EXPECT_EQ(Run("INT"),
+              (std::vector<std::string>{"2", "4", "6", "8", "10", "12", "14", "16", "18", "20"}));
+    EXPECT_EQ(m_failed, 0);
+    for (m_dst->First(); !m_dst->Eof(); m_dst->Next()) {
+        EXPECT_EQ(m_dst->FieldByName("EXTRA").AsString(), "set");
+    }
+}
+
 TEST_F(ImpExpRunTest, PluginRows)
 {
     const std::string plugin = VELLUM_SAMPLE_PLUGIN;

@@ -4,6 +4,8 @@
 
 #include "engine/dbf/dbf_dataset.h"
 #include "engine/dbf/dbf_table.h"
+#include "engine/query_dataset.h"
+#include "engine/sqlite_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +266,58 @@ TEST_F(RecCopyTest, ValueEntriesKeyValuesAndStop)
     EXPECT_EQ(steps, 2); // stopped after the second record
     EXPECT_EQ(values, (std::vector<std::string>{"ab", "K", "ab", "K"}));
     EXPECT_EQ(Rows(*m_dst), (std::vector<std::string>{"K,from handler,5"}));
+}
+
+TEST_F(RecCopyTest, BulkAppendIntoSqlGivesTheSameRowsAndEventsAsRecordByRecord)
+{
+    m_src = Table("src", {{"a", "1", "1"}, {"b", "2", "2"}, {"a", "3", "3"}, {"c", "4", "4"}});
+    auto run = [this](bool bulk) {
+        engine::SqliteConnection db(engine::Alias{
+            "t",
+            {{"DRIVER", "SQLITE"},
+             {"DATABASE", (m_dir / (bulk ? "bulk.sqlite" : "plain.sqlite")).string()}}});
+        db.Connect();
+        db.Execute("CREATE TABLE dst (CODE TEXT UNIQUE, NAME TEXT, QTY INTEGER)");
+        auto table = db.OpenTable("dst");
+        TRecCopyDataSet copy;
+        copy.SourceDataSet = m_src.get();
+        copy.DestinationDataSet = table.get();
+        copy.ActionStrings.ConvertNames = {"CODE|CODE", "NAME|NAME", "QTY|QTY"};
+        copy.BulkAppend = bulk;
+        std::string events;
+        copy.OnStartCopy = [&] { events += "S"; };
+        copy.OnStartAssignRecord = [&] { events += "A"; };
+        copy.OnEndAssignRecord = [&] { events += "a"; };
+        copy.OnProgress = [&](std::uint32_t, std::uint32_t pos, bool &) {
+            events += "P" + std::to_string(pos);
+        };
+        copy.OnError = [&](int code, const std::string &) { events += "E" + std::to_string(code); };
+        copy.OnException = [&](const std::exception &e, bool &handled) {
+            events += std::string("X(") + e.what() + ")";
+            handled = true;
+        };
+        // The second record fails half-way through its fields.
+        copy.OnAssignField = [](engine::Field &src, engine::Field &, bool &) {
+            if (src.FieldName() == "QTY" && src.AsString() == "2") {
+                throw std::runtime_error("boom");
+            }
+        };
+        // The records show in the destination by the end of the walk.
+        copy.OnEndCopy = [&] { events += "End" + std::to_string(table->RecordCount()); };
+        copy.CopyRecords();
+        EXPECT_FALSE(table->InBulkAppend());
+        std::string rows;
+        for (table->First(); !table->Eof(); table->Next()) {
+            rows += table->FieldByName("CODE").AsString() + "," +
+                    table->FieldByName("NAME").AsString() + "," +
+                    table->FieldByName("QTY").AsString() + ";";
+        }
+        return events + " " + rows;
+    };
+    const std::string plain = run(false);
+    EXPECT_EQ(plain, "SP0AaP1AE2X(boom)P2AaE2X(UNIQUE constraint failed: dst.CODE)P3AaP4End2 "
+                     "a,1,1;c,4,4;");
+    EXPECT_EQ(run(true), plain);
 }
 
 TEST_F(RecCopyTest, FillAndCodePages)

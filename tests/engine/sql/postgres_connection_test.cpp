@@ -93,6 +93,7 @@ TEST_F(PostgresTest, TableTypesValuesKeyAndIndexes)
 {
     auto t = m_db->OpenTable("people");
     EXPECT_EQ(t->DriverName(), "POSTGRESQL");
+    EXPECT_EQ(m_db->DescribeTable("people").defaultColumns, std::vector<std::string>{"id"});
     EXPECT_EQ(t->FieldByName("id").DataType(), FieldType::ftInteger);
     EXPECT_EQ(t->FieldByName("name").DataType(), FieldType::ftString);
     EXPECT_EQ(t->FieldByName("name").Size(), 20);

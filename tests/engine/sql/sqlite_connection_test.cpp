@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace vellum::engine;
 using vellum::engine::test::TempFolder;
 
@@ -242,6 +244,84 @@ TEST_F(SqliteTest, TransactionsAndUnfinishedBulkInsertsRollBack)
     }
     EXPECT_FALSE(m_db->InTransaction());
     EXPECT_EQ(Rows("SELECT count(*) FROM people"), std::vector<std::string>{"3"});
+}
+
+TEST_F(SqliteTest, BulkInsertInsideATransactionUsesASavepoint)
+{
+    m_db->StartTransaction();
+    m_db->Execute("DELETE FROM people WHERE id = 3");
+    {
+        auto bulk = m_db->BeginBulkInsert("people", {"id", "name"});
+        bulk->Add({Value::Int(60), Value::Str("Kept")});
+        EXPECT_THROW(bulk->Add({Value::Int(61), Value()}), Error); // NOT NULL: this row only
+        bulk->Add({Value::Int(62), Value::Str("Also kept")});
+        bulk->Finish();
+        EXPECT_EQ(bulk->Count(), 2);
+    }
+    EXPECT_TRUE(m_db->InTransaction()); // the commit is the transaction owner's
+    {
+        auto dropped = m_db->BeginBulkInsert("people", {"id", "name"});
+        dropped->Add({Value::Int(70), Value::Str("Dropped")});
+    } // unfinished: only its own rows go
+    EXPECT_TRUE(m_db->InTransaction());
+    EXPECT_EQ(Rows("SELECT id FROM people ORDER BY id"),
+              (std::vector<std::string>{"1", "2", "60", "62"}));
+    m_db->Rollback();
+    EXPECT_EQ(Rows("SELECT id FROM people ORDER BY id"), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST_F(SqliteTest, BulkAppendShowsRecordsAfterItsEndAndKeepsDefaults)
+{
+    m_db->Execute("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, "
+                  "qty INTEGER DEFAULT 5, note TEXT)");
+    EXPECT_EQ(m_db->DescribeTable("items").defaultColumns, std::vector<std::string>{"qty"});
+    // The same records appended one by one and in bulk give the same rows.
+    auto fill = [](QueryDataset &t) {
+        std::vector<std::string> errors;
+        const std::vector<std::array<const char *, 3>> records = {
+            {"a", "1", ""}, {"b", "", "no qty"}, {"a", "2", "duplicate"}, {"c", "3", ""}};
+        for (const auto &r : records) {
+            t.Append();
+            t.FieldByName("name").SetAsString(r[0]);
+            t.FieldByName("qty").SetEditText(r[1]);
+            t.FieldByName("note").SetEditText(r[2]);
+            try {
+                t.Post();
+            } catch (const Error &e) {
+                errors.push_back(e.what());
+                t.Cancel();
+            }
+        }
+        return errors;
+    };
+    auto plain = m_db->OpenTable("items");
+    const std::vector<std::string> plainErrors = fill(*plain);
+    const std::vector<std::string> plainRows = Rows("SELECT name, qty, note FROM items");
+    ASSERT_EQ(plainRows.size(), 3u);
+    EXPECT_EQ(plainRows[1], "b|5|no qty");
+    ASSERT_EQ(plainErrors.size(), 1u);
+    m_db->Execute("DELETE FROM items");
+
+    auto bulk = m_db->OpenTable("items");
+    ASSERT_TRUE(bulk->BeginBulkAppend());
+    EXPECT_FALSE(bulk->BeginBulkAppend()); // one at a time
+    EXPECT_EQ(fill(*bulk), plainErrors);
+    EXPECT_EQ(bulk->RecordCount(), 0); // not shown yet
+    bulk->EndBulkAppend();
+    EXPECT_FALSE(bulk->InBulkAppend());
+    EXPECT_EQ(bulk->RecordCount(), 3);
+    EXPECT_EQ(Rows("SELECT name, qty, note FROM items"), plainRows);
+
+    // Records of a bulk append that is not ended are written when the table closes.
+    m_db->Execute("DELETE FROM items");
+    ASSERT_TRUE(bulk->BeginBulkAppend());
+    fill(*bulk);
+    bulk->Close();
+    EXPECT_EQ(Rows("SELECT name, qty, note FROM items"), plainRows);
+
+    auto readOnly = m_db->NewQuery("SELECT name, count(*) FROM items GROUP BY name");
+    readOnly->Open();
+    EXPECT_FALSE(readOnly->BeginBulkAppend());
 }
 
 TEST_F(SqliteTest, TableNamesAndMissingTables)
