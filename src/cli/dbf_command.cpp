@@ -12,6 +12,7 @@
 #include "engine/field_type.h"
 #include "engine/file_io.h"
 #include "engine/file_table_drivers.h"
+#include "engine/paradox/paradox_maintenance.h"
 #include "engine/sql_text.h"
 #include "engine/unicode.h"
 
@@ -393,6 +394,8 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
         if (o->table.IsSql())
             ExecuteOnSqlTable(*o, "ALTER TABLE ",
                               " RENAME TO " + engine::QuoteIdentifier(o->newName));
+        else if (IsParadoxTablePath(o->path))
+            engine::RenameParadoxTable(o->path, o->newName);
         else if (engine::IsAsciiTablePath(o->path))
             engine::RenameAsciiTable(o->path, o->newName);
         else
@@ -416,7 +419,10 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
         std::cout << "Table is succesfully deleted!\n";
     });
 
-    table("remove-index-flag", "Detach the production index (header byte 28)")->callback([o] {
+    CLI::App *removeFlag =
+        table("remove-index-flag", "Detach the production index (header byte 28)");
+    yes(removeFlag); // accepted like the other maintenance commands; nothing is asked
+    removeFlag->callback([o] {
         engine::RemoveDbfIndexFlag(o->path);
         std::cout << "Flag removed!\n";
     });

@@ -11,6 +11,7 @@
 #include "engine/error.h"
 #include "engine/file_io.h"
 #include "engine/file_table_drivers.h"
+#include "engine/paradox/paradox_maintenance.h"
 #include "engine/sql_text.h"
 #include "engine/unicode.h"
 
@@ -47,6 +48,11 @@ private:
     TableSource &m_table;
     bool m_reopen;
 };
+
+bool IsParadoxPath(const std::string &path)
+{
+    return engine::Utf8Lower(fs::path(path).extension().string()) == ".db";
+}
 
 std::string DriverOf(TableSource &table)
 {
@@ -162,8 +168,17 @@ bool EmptyDataSet(QuerySource &query, Interaction &interaction)
 
 void PackTable(TableSource &table, Interaction &interaction)
 {
-    DbaseTable(table, "Packing the table");
     const std::string path = table.FilePath();
+    if (DriverOf(table) == "PARADOX") {
+        // Restructured into a new table beside the old one and renamed over it.
+        {
+            ReopenGuard reopen(table);
+            engine::PackParadoxTable(path);
+        }
+        interaction.ShowMessage("Pack PARADOX table is succesful!");
+        return;
+    }
+    DbaseTable(table, "Packing the table");
     {
         ReopenGuard reopen(table);
         engine::PackDbfTable(path);
@@ -232,6 +247,8 @@ bool RenameTable(TableSource &table, Interaction &interaction)
                       engine::QuoteIdentifier(*newName));
         } else if (engine::Utf8Lower(fs::path(path).extension().string()) == ".dbf") {
             stored = fs::path(engine::RenameDbfTable(path, *newName)).filename().string();
+        } else if (IsParadoxPath(path)) {
+            stored = fs::path(engine::RenameParadoxTable(path, *newName)).filename().string();
         } else if (engine::IsAsciiTablePath(path)) {
             stored = fs::path(engine::RenameAsciiTable(path, *newName)).filename().string();
         } else {
@@ -259,6 +276,8 @@ bool DeleteTable(TableSource &table, Interaction &interaction)
         c.Execute("DROP TABLE " + c.QuoteTableName(table.Settings().tableName));
     } else if (engine::Utf8Lower(fs::path(path).extension().string()) == ".dbf") {
         engine::DeleteDbfTable(path);
+    } else if (IsParadoxPath(path)) {
+        engine::DeleteParadoxTable(path);
     } else if (engine::IsAsciiTablePath(path)) {
         engine::DeleteAsciiTable(path);
     } else if (!fs::remove(path)) {

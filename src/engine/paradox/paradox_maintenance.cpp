@@ -292,4 +292,26 @@ void DeleteParadoxTable(const std::string &path)
             throw Error("Cannot delete file \"" + f + "\": " + std::strerror(errno));
 }
 
+std::string RenameParadoxTable(const std::string &path, const std::string &newName)
+{
+    fs::path target = fs::path(newName).has_parent_path() ? fs::path(newName)
+                                                          : fs::path(path).parent_path() / newName;
+    if (!target.has_extension())
+        target += ".db";
+    const std::string targetStem = (target.parent_path() / target.stem()).string();
+    DbfRewrite rewrite;
+    for (const std::string &f : ParadoxTableFiles(path)) {
+        const std::string to =
+            f == path ? target.string() : targetStem + fs::path(f).extension().string();
+        if (FileExists(to))
+            throw Error(kErrGeneral,
+                        "Cannot rename table \"" + path + "\": \"" + to + "\" exists already");
+        rewrite.moves.emplace_back(f, to);
+    }
+    if (rewrite.moves.empty())
+        throw Error(kErrGeneral, "Cannot rename table \"" + path + "\": the file does not exist");
+    DbfCommitRewrite(target.string(), rewrite);
+    return target.string();
+}
+
 } // namespace vellum::engine

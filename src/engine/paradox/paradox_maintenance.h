@@ -32,5 +32,8 @@ void PackParadoxTable(const std::string &path);
 // The files of a table: the .db and every companion (.px .mb .xnn .ynn .val .tv .fam).
 std::vector<std::string> ParadoxTableFiles(const std::string &path);
 void DeleteParadoxTable(const std::string &path);
+// Renames the table and its companions (a new name without extension gets ".db"); returns the
+// new path. Refuses when any target exists; the renames are journalled like a pack.
+std::string RenameParadoxTable(const std::string &path, const std::string &newName);
 
 } // namespace vellum::engine

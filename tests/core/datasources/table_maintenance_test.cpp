@@ -189,6 +189,36 @@ TEST_F(MaintenanceTest, RenameAsksForTheNameThenDeleteRemovesTheTable)
                                                           "Table is succesfully deleted!"}));
 }
 
+TEST_F(MaintenanceTest, ParadoxTableIsPackedRenamedAndDeletedWithItsCompanions)
+{
+    namespace fs = std::filesystem;
+    for (const char *name : {"CUSTOMER.DB", "CUSTOMER.PX", "CUSTOMER.MB", "CUSTOMER.X06"})
+        fs::copy_file(std::string(VELLUM_TEST_DATA_DIR) + "/paradox/" + name, m_folder.Path(name));
+    auto t = Table("CUSTOMER.DB");
+    const std::int64_t before = t->Dataset().RecordCount();
+    t->Dataset().First();
+    t->Dataset().Delete();
+    PackTable(*t, m_ui);
+    EXPECT_TRUE(t->Active());
+    EXPECT_EQ(t->Dataset().RecordCount(), before - 1);
+
+    m_ui.PushText("clients");
+    EXPECT_TRUE(RenameTable(*t, m_ui));
+    EXPECT_EQ(t->Settings().tableName, "clients.db");
+    EXPECT_EQ(t->Dataset().RecordCount(), before - 1);
+    for (const char *gone : {"CUSTOMER.DB", "CUSTOMER.PX", "CUSTOMER.MB", "CUSTOMER.X06"})
+        EXPECT_FALSE(fs::exists(m_folder.Path(gone))) << gone;
+    for (const char *moved : {"clients.db", "clients.PX", "clients.MB", "clients.X06"})
+        EXPECT_TRUE(fs::exists(m_folder.Path(moved))) << moved;
+
+    EXPECT_TRUE(DeleteTable(*t, m_ui));
+    for (const char *gone : {"clients.db", "clients.PX", "clients.MB", "clients.X06"})
+        EXPECT_FALSE(fs::exists(m_folder.Path(gone))) << gone;
+    EXPECT_EQ(m_ui.TakeTexts(), (std::vector<std::string>{"Pack PARADOX table is succesful!",
+                                                          "Table is succesfully renamed!",
+                                                          "Table is succesfully deleted!"}));
+}
+
 TEST_F(MaintenanceTest, CloneCreatesTheDestinationWithTheSourceFields)
 {
     auto source = Table("people.dbf");
