@@ -7,6 +7,7 @@
 #include "gui/dialog_interaction.h"
 #include "gui/intro_form.h"
 #include "gui/main_form.h"
+#include "gui/message_translator.h"
 #include "gui/options_form.h"
 #include "gui/request_channel.h"
 #include "gui/save_form.h"
@@ -108,6 +109,15 @@ int main(int argc, char **argv)
     // The preferences dialog owns the settings at run time: it loads them, applies the look to
     // every window and loads the language's texts into every window, once before showing.
     gui::TFPar_Options options(settings, interaction);
+    gui::MessageTranslator messages(&app);
+    options.LanguageChanged = [&messages](const core::LanguagePaths &language) {
+        try {
+            messages.Switch(language.resFile.empty() ? std::string()
+                                                     : language.folder + language.resFile);
+        } catch (const std::exception &) {
+            messages.Switch({}); // an unreadable message file leaves Qt's own texts
+        }
+    };
     mainForm.SetPreferencesDialog([&options] { options.Exec(); });
     gui::TFInh_SaveForm::SetLookApplier([&options](QWidget &window) { options.ApplyTo(window); });
     options.Prepare();

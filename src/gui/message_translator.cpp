@@ -1,0 +1,26 @@
+// Qt's texts from the language's message file.
+#include "gui/message_translator.h"
+
+#include <QCoreApplication>
+
+namespace vellum::gui {
+
+void MessageTranslator::Switch(const std::string &fileName)
+{
+    QCoreApplication::removeTranslator(this);
+    m_texts.Clear();
+    if (!fileName.empty())
+        m_texts.Load(fileName);
+    QCoreApplication::installTranslator(this);
+}
+
+QString MessageTranslator::translate(const char *context, const char *sourceText,
+                                     const char * /*disambiguation*/, int /*n*/) const
+{
+    if (!context || !sourceText)
+        return {};
+    const auto text = m_texts.Translate(context, sourceText);
+    return text ? QString::fromStdString(*text) : QString();
+}
+
+} // namespace vellum::gui

@@ -1,0 +1,29 @@
+// gui::MessageTranslator: gives Qt's own texts (standard buttons, text field menus, file
+// dialog labels) in the chosen language, from the language folder's message file.
+#pragma once
+
+#include "core/settings/message_translations.h"
+
+#include <QTranslator>
+
+#include <string>
+
+namespace vellum::gui {
+
+class MessageTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    // Loads the message file (none: no translations) and installs the translator again, so
+    // that every open window is told that the language changed.
+    void Switch(const std::string &fileName);
+
+    QString translate(const char *context, const char *sourceText,
+                      const char *disambiguation = nullptr, int n = -1) const override;
+    bool isEmpty() const override { return m_texts.Entries().empty(); }
+
+private:
+    core::MessageTranslations m_texts;
+};
+
+} // namespace vellum::gui
