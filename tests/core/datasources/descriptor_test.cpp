@@ -153,6 +153,10 @@ TEST(TableDescriptor, RoundTripForEveryTableKind)
         std::filesystem::copy_file(std::string(VELLUM_TEST_DATA_DIR) + "/paradox/" + name,
                                    folder.Path(name));
     WriteText(folder.Path("people.csv"), "ID,NAME\r\n1,Smith\r\n2,Baker\r\n3,Sims\r\n");
+    WriteText(folder.Path("staff.sch"), "[staff]\r\nFiletype=VARYING\r\nDelimiter=\"\r\n"
+                                        "Separator=,\r\nCharSet=ANSIINTL\r\n"
+                                        "Field1=ID,Long,6,00,1\r\nField2=NAME,Char,20,00,2\r\n");
+    WriteText(folder.Path("staff.txt"), "1,\"Smith\"\r\n2,\"Baker\"\r\n3,\"Sims\"\r\n");
     auto session = MakeSession(folder);
     session->ConnectAlias("lite").Execute(
         "CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT); "
@@ -168,6 +172,7 @@ TEST(TableDescriptor, RoundTripForEveryTableKind)
         {"files", "fox.dbf", TableType::FoxPro, "", "NAME = 'B*'", "FOXPRO", 1},
         {"files", "customer", TableType::Paradox, "X06", "City = 'Santa Cruz'", "PARADOX", 5},
         {"files", "people.csv", TableType::Default, "", "NAME = 'S*'", "SDF", 2},
+        {"files", "staff.txt", TableType::Ascii, "", "NAME = 'S*'", "ASCII", 2},
         {"lite", "people", TableType::Default, "by_name", "name = 'S*'", "SQLITE", 2},
     };
     for (const auto &c : cases) {
