@@ -119,20 +119,20 @@ bool IsTxtPath(const std::string &path)
 }
 
 // The dataset field of a NAME:TYPE:LENGTH:DECIMALS definition (for tables other than dBASE).
-engine::FieldDef FieldDefOfSpec(const engine::DbfFieldSpec &spec)
+engine::FieldDef FieldDefOfSpec(const engine::DbfFieldSpec &fieldSpec)
 {
     using engine::FieldType;
     engine::FieldDef d;
-    d.name = spec.name;
-    d.size = spec.length;
-    d.precision = spec.decimals;
-    switch (spec.type) {
+    d.name = fieldSpec.name;
+    d.size = fieldSpec.length;
+    d.precision = fieldSpec.decimals;
+    switch (fieldSpec.type) {
     case 'C':
         d.type = FieldType::ftString;
-        d.size = spec.length > 0 ? spec.length : 10;
+        d.size = fieldSpec.length > 0 ? fieldSpec.length : 10;
         break;
     case 'N':
-        d.type = spec.decimals > 0 ? FieldType::ftFloat : FieldType::ftInteger;
+        d.type = fieldSpec.decimals > 0 ? FieldType::ftFloat : FieldType::ftInteger;
         break;
     case 'F':
     case 'B':

@@ -359,18 +359,18 @@ std::string NewAsciiSchemaPath(const std::string &dataPath)
     return p.string();
 }
 
-FieldDef AsciiFieldDef(const AsciiFieldSpec &spec)
+FieldDef AsciiFieldDef(const AsciiFieldSpec &fieldSpec)
 {
     FieldDef d;
-    d.name = spec.name;
-    d.size = spec.width;
-    switch (spec.type) {
+    d.name = fieldSpec.name;
+    d.size = fieldSpec.width;
+    switch (fieldSpec.type) {
     case AsciiFieldType::Char:
         d.type = FieldType::ftString;
         break;
     case AsciiFieldType::Float:
         d.type = FieldType::ftFloat;
-        d.precision = spec.decimals;
+        d.precision = fieldSpec.decimals;
         break;
     case AsciiFieldType::Number:
     case AsciiFieldType::Short:

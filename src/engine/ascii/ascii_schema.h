@@ -61,7 +61,7 @@ std::string NewAsciiSchemaPath(const std::string &dataPath);
 std::string_view AsciiFieldTypeName(AsciiFieldType type); // "CHAR", ...
 std::optional<AsciiFieldType> AsciiFieldTypeFromName(std::string_view name);
 // The dataset field of a schema field.
-FieldDef AsciiFieldDef(const AsciiFieldSpec &spec);
+FieldDef AsciiFieldDef(const AsciiFieldSpec &fieldSpec);
 // The schema field that holds values of a dataset field (memo and blob fields have none:
 // engine::Error kErrNotSupported).
 AsciiFieldSpec AsciiFieldSpecOf(const FieldDef &def);

@@ -59,13 +59,13 @@ void CreateAsciiTable(const std::string &path, const std::vector<FieldDef> &fiel
     schema.codePage = options.codePage;
     int offset = 0;
     for (const FieldDef &def : fields) {
-        AsciiFieldSpec spec = AsciiFieldSpecOf(def);
-        if (spec.name.empty() || spec.name.find(',') != std::string::npos)
-            throw Error(kErrGeneral, "ASCII table \"" + path + "\": the field name '" + spec.name +
-                                         "' cannot be written in a schema");
-        spec.offset = offset;
-        offset += spec.width;
-        schema.fields.push_back(std::move(spec));
+        AsciiFieldSpec fieldSpec = AsciiFieldSpecOf(def);
+        if (fieldSpec.name.empty() || fieldSpec.name.find(',') != std::string::npos)
+            throw Error(kErrGeneral, "ASCII table \"" + path + "\": the field name '" +
+                                         fieldSpec.name + "' cannot be written in a schema");
+        fieldSpec.offset = offset;
+        offset += fieldSpec.width;
+        schema.fields.push_back(std::move(fieldSpec));
     }
     const std::string schemaPath = NewAsciiSchemaPath(path);
     // Read back what is written, so that a schema this driver could not open is never left.

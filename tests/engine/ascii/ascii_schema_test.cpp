@@ -109,10 +109,10 @@ TEST(AsciiSchema, FieldTypesOfDatasetFields)
     FieldDef money;
     money.name = "PRICE";
     money.type = FieldType::ftCurrency;
-    const AsciiFieldSpec spec = AsciiFieldSpecOf(money);
-    EXPECT_EQ(spec.type, AsciiFieldType::Float);
-    EXPECT_EQ(spec.decimals, 4);
-    EXPECT_EQ(AsciiFieldDef(spec).type, FieldType::ftFloat);
+    const AsciiFieldSpec fieldSpec = AsciiFieldSpecOf(money);
+    EXPECT_EQ(fieldSpec.type, AsciiFieldType::Float);
+    EXPECT_EQ(fieldSpec.decimals, 4);
+    EXPECT_EQ(AsciiFieldDef(fieldSpec).type, FieldType::ftFloat);
 
     // A table cloned from an ASCII table keeps the types, widths and decimals of its fields.
     const AsciiFieldSpec specs[] = {{"A", AsciiFieldType::Char, 7},
