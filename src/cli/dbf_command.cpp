@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/table_argument.h"
 
+#include "core/string_helpers.h"
 #include "engine/ascii/ascii_schema.h"
 #include "engine/ascii/ascii_table_driver.h"
 #include "engine/codepage.h"
@@ -88,15 +89,7 @@ engine::DbfFlavor FlavorOf(const std::string &name)
 // NAME:TYPE[:LENGTH[:DECIMALS]], e.g. NAME:C:30, SALARY:N:12:2, BORN:D.
 engine::DbfFieldSpec ParseFieldSpec(const std::string &text)
 {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const auto colon = text.find(':', start);
-        parts.push_back(text.substr(start, colon - start));
-        if (colon == std::string::npos)
-            break;
-        start = colon + 1;
-    }
+    const std::vector<std::string> parts = core::SplitText(text, ':');
     if (parts.size() < 2 || parts.size() > 4 || parts[1].size() != 1)
         throw engine::Error("Field \"" + text + "\": write NAME:TYPE[:LENGTH[:DECIMALS]]");
     engine::DbfFieldSpec fieldDef;

@@ -2,6 +2,7 @@
 // hand .db paths over to these.
 #include "cli/commands.h"
 
+#include "core/string_helpers.h"
 #include "engine/error.h"
 #include "engine/paradox/paradox_maintenance.h"
 #include "engine/paradox/paradox_table.h"
@@ -69,15 +70,7 @@ bool IsBlobType(engine::ParadoxType t)
 // is the part kept in the record (1 to 240).
 engine::ParadoxField ParseField(const std::string &text, bool &key)
 {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const auto colon = text.find(':', start);
-        parts.push_back(text.substr(start, colon - start));
-        if (colon == std::string::npos)
-            break;
-        start = colon + 1;
-    }
+    const std::vector<std::string> parts = core::SplitText(text, ':');
     std::string type = parts.size() > 1 ? parts[1] : "";
     key = !type.empty() && type.back() == '*';
     if (key)

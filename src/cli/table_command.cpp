@@ -50,16 +50,6 @@ std::vector<std::string> ReadSchema(const std::string &file)
     return lines;
 }
 
-bool IsParadoxPath(const std::string &path)
-{
-    if (path.size() < 3)
-        return false;
-    std::string ext = path.substr(path.size() - 3);
-    for (auto &c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".db";
-}
-
 // Opens the table that the options name: a table of an SQL alias through its connection, a
 // file by its type. Further drivers add their types here.
 std::unique_ptr<engine::Dataset> OpenTable(const TableOptions &given)
@@ -80,7 +70,7 @@ std::unique_ptr<engine::Dataset> OpenTable(const TableOptions &given)
         if (o.codePage > 0)
             t->SetDefaultCodePage(o.codePage);
         dataset = std::move(t);
-    } else if (o.type == "db" || (o.type.empty() && IsParadoxPath(o.path))) {
+    } else if (o.type == "db" || (o.type.empty() && IsParadoxTablePath(o.path))) {
         auto t = std::make_unique<engine::ParadoxDataset>();
         t->SetFileName(o.path);
         if (o.codePage > 0)

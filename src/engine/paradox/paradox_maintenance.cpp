@@ -43,29 +43,6 @@ std::string Companion(const std::string &path, const std::string &ext)
     return p.string();
 }
 
-int FixedSize(ParadoxType t)
-{
-    switch (t) {
-    case ParadoxType::Date:
-    case ParadoxType::Long:
-    case ParadoxType::Time:
-    case ParadoxType::AutoInc:
-        return 4;
-    case ParadoxType::Short:
-        return 2;
-    case ParadoxType::Money:
-    case ParadoxType::Number:
-    case ParadoxType::TimeStamp:
-        return 8;
-    case ParadoxType::Logical:
-        return 1;
-    case ParadoxType::Bcd:
-        return 17;
-    default:
-        return 0;
-    }
-}
-
 // The header of a table without records.
 std::string TableHeader(const std::string &path, std::vector<ParadoxField> fields,
                         const ParadoxCreateOptions &o)
@@ -89,7 +66,7 @@ std::string TableHeader(const std::string &path, std::vector<ParadoxField> field
         const std::string where = path + ": field " + std::to_string(i + 1) + " (" + f.name + ")";
         if (f.name.empty() || f.name.size() > 25)
             throw Error(where + ": a name has 1 to 25 characters");
-        const int fixed = FixedSize(f.type);
+        const int fixed = ParadoxFixedSize(f.type);
         if (fixed != 0)
             f.size = fixed;
         else if (IsBlob(f.type) ? (f.size < 10 || f.size > 250) : (f.size < 1 || f.size > 255))

@@ -59,30 +59,6 @@ double StoredDouble(std::string_view bytes)
     return v;
 }
 
-// Fixed bytes in the record of each type; 0 for types whose size the descriptor gives.
-int FixedSize(ParadoxType t)
-{
-    switch (t) {
-    case ParadoxType::Date:
-    case ParadoxType::Long:
-    case ParadoxType::Time:
-    case ParadoxType::AutoInc:
-        return 4;
-    case ParadoxType::Short:
-        return 2;
-    case ParadoxType::Money:
-    case ParadoxType::Number:
-    case ParadoxType::TimeStamp:
-        return 8;
-    case ParadoxType::Logical:
-        return 1;
-    case ParadoxType::Bcd:
-        return 17;
-    default:
-        return 0;
-    }
-}
-
 bool IsKnownType(unsigned code)
 {
     switch (static_cast<ParadoxType>(code)) {
@@ -109,6 +85,29 @@ bool IsKnownType(unsigned code)
 }
 
 } // namespace
+
+int ParadoxFixedSize(ParadoxType t)
+{
+    switch (t) {
+    case ParadoxType::Date:
+    case ParadoxType::Long:
+    case ParadoxType::Time:
+    case ParadoxType::AutoInc:
+        return 4;
+    case ParadoxType::Short:
+        return 2;
+    case ParadoxType::Money:
+    case ParadoxType::Number:
+    case ParadoxType::TimeStamp:
+        return 8;
+    case ParadoxType::Logical:
+        return 1;
+    case ParadoxType::Bcd:
+        return 17;
+    default:
+        return 0;
+    }
+}
 
 std::string ParadoxSiblingFile(const std::string &tablePath, std::string_view extension)
 {
@@ -298,7 +297,7 @@ void ParadoxTable::ReadHeader()
             f.decimals = size;
             f.size = 17;
         }
-        const int fixed = FixedSize(f.type);
+        const int fixed = ParadoxFixedSize(f.type);
         if (fixed != 0 && f.size != fixed)
             Fail("field " + std::to_string(i + 1) + " has size " + std::to_string(f.size));
         if (IsBlob(f.type) && f.size < 10)

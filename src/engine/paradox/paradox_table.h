@@ -38,6 +38,9 @@ enum class ParadoxType : std::uint8_t {
     Bytes = 0x18,
 };
 
+// Fixed bytes in the record of each type; 0 for types whose size the descriptor gives.
+int ParadoxFixedSize(ParadoxType t);
+
 struct ParadoxField {
     std::string name;
     ParadoxType type = ParadoxType::Alpha;
