@@ -44,15 +44,6 @@ struct Section {
     }
 };
 
-std::string Upper(std::string_view t)
-{
-    std::string out(t);
-    for (char &c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 class SchemaReader {
 public:
     explicit SchemaReader(const std::string &file) : m_file(file) {}
@@ -119,7 +110,7 @@ std::vector<Section> SplitSections(std::string_view text)
         }
         const std::size_t eq = line.find('=');
         KeyLine k;
-        k.key = Upper(TrimControls(line.substr(0, eq)));
+        k.key = Utf8Upper(TrimControls(line.substr(0, eq)));
         std::erase(k.key, ' ');
         k.value = eq == std::string_view::npos ? std::string() : std::string(line.substr(eq + 1));
         k.line = lineNo;
