@@ -2,6 +2,8 @@
 // with the real drivers, and a session whose alias "files" is that folder.
 #pragma once
 
+#include "common/temp_folder.h"
+
 #include "engine/dbf/dbf_dataset.h"
 #include "engine/dbf/dbf_table.h"
 #include "engine/session.h"
@@ -16,28 +18,7 @@
 
 namespace vellum::core::test {
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        char tmpl[] = "/tmp/vellum-ds-XXXXXX";
-        m_path = mkdtemp(tmpl);
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-    std::string Path(const std::string &name = {}) const
-    {
-        return name.empty() ? m_path.string() : (m_path / name).string();
-    }
-
-private:
-    std::filesystem::path m_path;
-};
+using TempFolder = vellum::test::TempFolder;
 
 inline void WriteText(const std::string &path, const std::string &text)
 {

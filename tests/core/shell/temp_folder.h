@@ -1,30 +1,22 @@
 // A fresh temporary folder per test, removed afterwards.
 #pragma once
 
+#include "common/temp_folder.h"
+
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
 namespace vellum::core::test {
 
-class TempFolder {
+// The folder path of an empty name ends with "/": callers append file names to it.
+class TempFolder : public vellum::test::TempFolder {
 public:
-    TempFolder()
-    {
-        m_path = std::filesystem::temp_directory_path() /
-                 ("vellum_shell_" + std::to_string(::getpid()) + "_" + std::to_string(s_next++));
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempFolder() { std::filesystem::remove_all(m_path); }
     std::string Path(const std::string &name = {}) const
     {
-        return (m_path / name).string() + (name.empty() ? "/" : "");
+        return name.empty() ? vellum::test::TempFolder::Path() + "/"
+                            : vellum::test::TempFolder::Path(name);
     }
-
-private:
-    static inline int s_next = 0;
-    std::filesystem::path m_path;
 };
 
 } // namespace vellum::core::test

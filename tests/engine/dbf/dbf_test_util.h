@@ -1,6 +1,7 @@
 // Shared helpers of the dBASE/FoxPro tests: fixtures copied into a temporary folder.
 #pragma once
 
+#include "common/temp_folder.h"
 #include "engine/dbf/dbf_dataset.h"
 
 #include <gtest/gtest.h>
@@ -17,34 +18,24 @@ inline std::string DbfFixture(const std::string &name)
     return std::string(VELLUM_TEST_DATA_DIR) + "/dbf/" + name;
 }
 
-// A temporary folder that is removed with its contents.
-class TempFolder {
+// A temporary folder that is removed with its contents, with the fixtures copied into it.
+class TempFolder : public vellum::test::TempFolder {
 public:
-    TempFolder()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vellum-dbf-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(m_path); }
-    std::string File(const std::string &name) const { return (m_path / name).string(); }
+    std::string File(const std::string &name) const { return (Dir() / name).string(); }
     // Copies a fixture and every companion (same base name) into the folder.
     std::string Copy(const std::string &table) const
     {
         const std::filesystem::path source(DbfFixture(table));
         for (const auto &entry : std::filesystem::directory_iterator(source.parent_path()))
             if (entry.path().stem() == source.stem())
-                std::filesystem::copy_file(entry.path(), m_path / entry.path().filename());
+                std::filesystem::copy_file(entry.path(), Dir() / entry.path().filename());
         return File(table);
     }
     std::size_t Count() const
     {
-        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(m_path),
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(Dir()),
                                                       std::filesystem::directory_iterator()));
     }
-
-private:
-    std::filesystem::path m_path;
 };
 
 inline std::string ReadBytes(const std::string &path)

@@ -5,6 +5,8 @@
 #include "engine/paradox/paradox_dataset.h"
 #include "engine/paradox/paradox_table.h"
 
+#include "common/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,28 +36,15 @@ std::vector<std::string> Column(const std::string &file, const std::string &fiel
     return out;
 }
 
-class TempDir {
+class TempDir : public vellum::test::TempFolder {
 public:
-    TempDir()
-    {
-        m_path =
-            fs::temp_directory_path() /
-            ("vellum_paradox_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~TempDir() { fs::remove_all(m_path); }
     std::string Copy(const std::string &name) const
     {
-        const fs::path to = m_path / name;
+        const fs::path to = Dir() / name;
         fs::copy_file(Data(name), to);
         fs::permissions(to, fs::perms::owner_write, fs::perm_options::add);
         return to.string();
     }
-
-private:
-    fs::path m_path;
 };
 
 void Patch(const std::string &path, std::size_t offset, const std::string &bytes)

@@ -9,6 +9,8 @@
 #include "engine/paradox/paradox_primary_index.h"
 #include "engine/paradox/paradox_table.h"
 
+#include "common/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,28 +30,15 @@ std::string Data(const std::string &name)
     return std::string(VELLUM_TEST_DATA_DIR) + "/paradox/" + name;
 }
 
-class TempDir {
+class TempDir : public vellum::test::TempFolder {
 public:
-    TempDir()
-    {
-        m_path = fs::temp_directory_path() /
-                 ("vellum_pxwrite_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    std::string Path(const std::string &name) const { return (m_path / name).string(); }
     std::string Copy(const std::string &name) const
     {
-        const fs::path to = m_path / name;
+        const fs::path to = Dir() / name;
         fs::copy_file(Data(name), to);
         fs::permissions(to, fs::perms::owner_write, fs::perm_options::add);
         return to.string();
     }
-
-private:
-    fs::path m_path;
 };
 
 // Every field's display text, record by record, in the table's natural order.

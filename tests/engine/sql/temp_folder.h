@@ -1,5 +1,7 @@
-// A temporary folder for one test, removed at the end.
+// The temporary folder of the SQL tests.
 #pragma once
+
+#include "common/temp_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,27 +9,6 @@
 
 namespace vellum::engine::test {
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        char tmpl[] = "/tmp/vellum-sql-XXXXXX";
-        m_path = mkdtemp(tmpl);
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-    std::string Path(const std::string &name = {}) const
-    {
-        return name.empty() ? m_path.string() : (m_path / name).string();
-    }
-
-private:
-    std::filesystem::path m_path;
-};
+using TempFolder = vellum::test::TempFolder;
 
 } // namespace vellum::engine::test
