@@ -2,8 +2,12 @@
 // result file. Exit 0 when the tables are equal, 3 when differences were found.
 #include "cli/commands.h"
 
+#include "cli/cli_interaction.h"
+
 #include "core/compare/compare_project.h"
 #include "core/compare/table_opener.h"
+#include "core/datasources/data_source.h"
+#include "core/datasources/secret_store.h"
 #include "core/encrypted_files.h"
 #include "core/error.h"
 #include "core/program_dir.h"
@@ -11,6 +15,7 @@
 #include "core/string_helpers.h"
 #include "engine/field_type.h"
 #include "engine/sdf_data_set.h"
+#include "engine/session.h"
 #include "engine/unicode.h"
 
 #include <filesystem>
@@ -117,11 +122,21 @@ void RunProject(const CompareOptions &o, const ImportExportRunOptions &impexp)
         throw core::Error("\"" + o.project + "\": projects of type " + std::to_string(*pt) + " (" +
                           caption + ") cannot be run from the command line yet");
     }
-    std::unique_ptr<engine::Dataset> source = core::OpenDataSource(holder, "DbSource");
-    std::unique_ptr<engine::Dataset> dest = core::OpenDataSource(holder, "DbDest");
+    // Both sides open the way the desktop opens them: text files, table files of folder
+    // aliases, tables and queries of SQL databases (with their logins).
+    engine::Session session;
+    core::MemorySecretStore secrets;
+    CliInteraction interaction(false);
+    core::DataSource source(session), dest(session);
+    for (auto [side, name] : {std::pair{&source, "DbSource"}, std::pair{&dest, "DbDest"}}) {
+        side->Load(holder, name, secrets, interaction);
+        if (side->Kind() == core::SourceKind::None)
+            throw core::Error("The project has no data source in section " + std::string(name));
+        side->Open();
+    }
     core::TCompareProject project(holder);
     project.LoadPairs();
-    project.SetDataSets(source.get(), dest.get());
+    project.SetDataSets(source.Dataset(), dest.Dataset());
     project.Engine().SetOrderByKeys(!o.noOrder);
     if (o.out.empty())
         ChooseProgramDir();

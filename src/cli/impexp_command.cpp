@@ -2,6 +2,8 @@
 // --yes or a terminal question, progress on stderr, and the log to stdout or a file.
 #include "cli/commands.h"
 
+#include "cli/cli_interaction.h"
+
 #include "core/datasources/data_source_descriptor.h"
 #include "core/encrypted_files.h"
 #include "core/error.h"
@@ -25,53 +27,6 @@
 namespace vellum::cli {
 
 namespace {
-
-// Messages go to stderr; the confirmation is answered by --yes or on a terminal.
-class CliInteraction : public core::Interaction {
-public:
-    explicit CliInteraction(bool yes) : m_yes(yes) {}
-
-    core::Answer Ask(core::MessageKind kind, const std::string &text, core::Buttons) override
-    {
-        if (kind != core::MessageKind::Confirmation) {
-            const char *label = kind == core::MessageKind::Error     ? "error: "
-                                : kind == core::MessageKind::Warning ? "warning: "
-                                                                     : "";
-            std::cerr << label << Flatten(text) << "\n";
-            return core::Answer::Ok;
-        }
-        if (m_yes) {
-            return core::Answer::Yes;
-        }
-        if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) {
-            std::cerr << Flatten(text) << "\nerror: no terminal to answer on; run with --yes\n";
-            m_refused = true;
-            return core::Answer::No;
-        }
-        std::cerr << Flatten(text) << " [y/N] " << std::flush;
-        std::string answer;
-        std::getline(std::cin, answer);
-        return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y') ? core::Answer::Yes
-                                                                         : core::Answer::No;
-    }
-    std::optional<std::string> ChooseOpenFile(const core::FileChoice &) override { return {}; }
-    std::optional<std::string> ChooseSaveFile(const core::FileChoice &) override { return {}; }
-    bool Refused() const { return m_refused; }
-
-private:
-    static std::string Flatten(const std::string &text)
-    {
-        std::string out;
-        for (char c : text) {
-            if (c != '\r') {
-                out += c;
-            }
-        }
-        return out;
-    }
-    bool m_yes;
-    bool m_refused = false;
-};
 
 // The open data source of a descriptor section, with what it needs kept alive.
 struct OpenSource {

@@ -51,6 +51,20 @@ out=$("$cli" run "$dir/cmp.vpj" --out "$dir/run.txt" 2>"$dir/err"); rc=$?
 [ $rc = 3 ] || fail "run exit $rc: $(cat "$dir/err")"
 cmp -s "$dir/run.txt" "$dir/res.txt" || fail "run result: $(cat -A "$dir/run.txt")"
 
+# The destination as a table of an SQLite database: the same differences.
+sqlite3 "$dir/dst.db3" "CREATE TABLE people (NAME TEXT, ID TEXT PRIMARY KEY);
+  INSERT INTO people VALUES ('Bob','B'),('Ann','A'),('Dan','D');" || fail "sqlite3"
+sed -e '/^\[DbDest\]/,/^\[GrKeyFields\]/c\
+[DbDest]\
+DBS_DBTYPE=1\
+DBS_BDETALIAS='"$dir"'/dst.db3\
+DBS_BDETNAME=people\
+[GrKeyFields]' "$dir/plain.vpj" > "$dir/plain3.vpj"
+"$cli" holder encrypt "$dir/plain3.vpj" "$dir/sql.vpj" || fail "encrypt"
+"$cli" run "$dir/sql.vpj" --out "$dir/sql.txt" >/dev/null 2>"$dir/err"; rc=$?
+[ $rc = 3 ] || fail "sql run exit $rc: $(cat "$dir/err")"
+cmp -s "$dir/sql.txt" "$dir/res.txt" || fail "sql run result: $(cat -A "$dir/sql.txt")"
+
 # Errors: a missing key field, a project of another type, a missing file, bad usage.
 "$cli" compare "$dir/src.csv" "$dir/dst.csv" --key 'ID;NOPE' 2>"$dir/err"; rc=$?
 [ $rc = 1 ] || fail "missing field exit $rc"

@@ -1,4 +1,4 @@
-// Table files by extension, and the data source sections of text files and table files.
+// Table files by extension.
 #include "core/compare/table_opener.h"
 
 #include "engine/dbf/dbf_dataset.h"
@@ -62,31 +62,6 @@ std::unique_ptr<engine::Dataset> OpenTableFile(const std::string &path, char sep
     throw Error("\"" + path +
                 "\": this kind of table file cannot be compared (known: .csv, .txt, "
                 ".tab, .tsv, .dbf, .db)");
-}
-
-std::unique_ptr<engine::Dataset> OpenDataSource(const TStringHolder &holder,
-                                                const std::string &name)
-{
-    const std::string type(Trim(holder.ReadString(name, "DBS_DBTYPE", "")));
-    if (type == "0") {
-        const std::string file = holder.ReadString(name, "DBS_TCSVFILENAME", "");
-        const char separator =
-            engine::SdfSeparatorFromText(holder.ReadString(name, "DBS_TCSVSEPCHAR", ""));
-        TStringHolder::Lines schema;
-        holder.ReadSection(name + "DBS_TCSVFLDSIZE", schema);
-        return OpenText(file, separator, schema);
-    }
-    if (type == "1") {
-        std::string folder = holder.ReadString(name, "DBS_BDETALIAS", "");
-        const std::string table = holder.ReadString(name, "DBS_BDETNAME", "");
-        if (!folder.empty() && folder.back() != '/')
-            folder += '/';
-        return OpenTableFile(std::filesystem::path(table).is_absolute() ? table : folder + table);
-    }
-    if (type.empty())
-        throw Error("The project has no data source in section " + name);
-    throw Error("The data source of section " + name + " (type " + type +
-                ") cannot be opened here yet");
 }
 
 } // namespace vellum::core
