@@ -161,7 +161,8 @@ void CreateAsciiTable(const DbfOptions &o)
     std::vector<engine::FieldDef> defs;
     if (!o.like.empty()) {
         std::unique_ptr<engine::Dataset> source;
-        if (const auto *driver = engine::FileTableDrivers::Standard().ForPath(o.like)) {
+        const engine::FileTableDrivers drivers = engine::FileTableDrivers::Standard();
+        if (const auto *driver = drivers.ForPath(o.like)) {
             source = driver->open(o.like);
         } else {
             auto dbf = std::make_unique<engine::DbfDataset>();

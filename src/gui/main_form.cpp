@@ -92,6 +92,11 @@ TFAlt_MainForm::~TFAlt_MainForm()
 {
     setAcceptDrops(false);
     m_tracker->OnActiveFormChanged = nullptr;
+    // The document windows and the area are destroyed after this object's own part: their
+    // signals must not reach the lambdas that call into it any more.
+    for (const QMetaObject::Connection &c : m_windowConnections)
+        QObject::disconnect(c);
+    m_mdiArea->disconnect(this);
     delete m_tempDir; // removes the temporary files of this run
 }
 
@@ -409,7 +414,8 @@ void TFAlt_MainForm::ShowProject(TFInh_MDIChildForm *window)
     sub->setWindowIcon(AppIcon());
     // A window without its own size opens at a workable one, not at its bare minimum.
     sub->resize(sub->size().expandedTo(QSize(560, 380)));
-    connect(sub, &QObject::destroyed, this, [this] { UpdateCommands(); });
+    m_windowConnections.push_back(
+        connect(sub, &QObject::destroyed, this, [this] { UpdateCommands(); }));
     sub->show();
     window->ApplyLookOnce();
     m_mdiArea->setActiveSubWindow(sub);

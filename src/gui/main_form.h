@@ -141,6 +141,7 @@ private:
     ActiveWindowTracker *m_tracker = nullptr;
     ContextHelp *m_contextHelp = nullptr;
     mutable QTemporaryDir *m_tempDir = nullptr;
+    std::vector<QMetaObject::Connection> m_windowConnections; // of the document windows
     std::array<QPointer<QWidget>, kToolCount> m_tools;
     std::array<QAction *, kToolCount> m_toolActions{};
     std::function<void()> m_preferences;

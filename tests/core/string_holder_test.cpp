@@ -248,7 +248,7 @@ TEST(StringHolderFile, LoadSplitsAtAnyLineEndAndStopsAtNul)
 {
     TempDir dir;
     const std::string f = dir.File("mixed.ini");
-    WriteBytes(f, std::string("a\r\nb\rc\nd\r\n\r\ne\0f\r\ng", 21));
+    WriteBytes(f, std::string("a\r\nb\rc\nd\r\n\r\ne\0f\r\ng", 18));
     TStringHolder h;
     ASSERT_TRUE(h.LoadFromFile(f, false));
     EXPECT_EQ(h.Strings(), (Lines{"a", "b", "c", "d", "", "e"}));

@@ -106,7 +106,8 @@ TEST(ParadoxWrite, EveryFieldTypeRoundTrips)
 {
     TempDir dir;
     const std::string path = dir.Path("types.db");
-    const FileTableDriver *driver = FileTableDrivers::Standard().ForPath(path);
+    const FileTableDrivers drivers = FileTableDrivers::Standard();
+    const FileTableDriver *driver = drivers.ForPath(path);
     ASSERT_NE(driver, nullptr);
     struct Column {
         FieldDef def;
@@ -545,7 +546,8 @@ TEST(ParadoxWrite, DriverDeletesTheCompanionFiles)
     dir.Copy("CUSTOMER.X06");
     std::ofstream(dir.Path("CUSTOMER.VAL")) << "v";
     std::ofstream(dir.Path("CUSTOMERS.PX")) << "another table's";
-    const FileTableDriver *driver = FileTableDrivers::Standard().ByName("paradox");
+    const FileTableDrivers drivers = FileTableDrivers::Standard();
+    const FileTableDriver *driver = drivers.ByName("paradox");
     ASSERT_NE(driver, nullptr);
     EXPECT_EQ(ParadoxTableFiles(path).size(), 5u);
     driver->remove(path);
