@@ -62,6 +62,22 @@ char SdfSeparatorFromText(std::string_view text)
     return text.empty() ? '\0' : text.front();
 }
 
+std::string SdfSeparatorText(char c)
+{
+    switch (c) {
+    case '\t':
+        return "tab";
+    case ' ':
+        return "space";
+    case 27:
+        return "esc";
+    case '\0':
+        return {};
+    default:
+        return std::string(1, c);
+    }
+}
+
 TSdfDataSet::TSdfDataSet() = default;
 
 TSdfDataSet::~TSdfDataSet()

@@ -14,6 +14,8 @@ namespace vellum::engine {
 // The separator of a stored setting: the words "tab", "space" and "esc" (any case), otherwise
 // the text's first character; an empty text gives the character 0.
 char SdfSeparatorFromText(std::string_view text);
+// The stored text of a separator: "tab", "space", "esc", the character itself, or empty for none.
+std::string SdfSeparatorText(char c);
 
 // Every field is a string field. Its names come from the file's first line (FirstLineAsSchema)
 // or from the schema, a list of "name=length" lines; the length of a field is the schema

@@ -51,22 +51,6 @@ engine::FilterOptions ReadFilterOptions(const TStringHolder &holder, const std::
     return o;
 }
 
-std::string SeparatorText(char c)
-{
-    switch (c) {
-    case '\t':
-        return "tab";
-    case ' ':
-        return "space";
-    case 27:
-        return "esc";
-    case '\0':
-        return {};
-    default:
-        return std::string(1, c);
-    }
-}
-
 std::string UpdateModeCode(engine::UpdateMode mode)
 {
     return std::to_string(static_cast<int>(mode));
@@ -190,7 +174,7 @@ void DescribeDataSet(TStringHolder &holder, const std::string &n,
     holder.ClearSection(n);
     holder.WriteString(n, DBS_DBTYPE, "0");
     holder.WriteString(n, DBS_TCSVFILENAME, dataset.FileName());
-    holder.WriteString(n, DBS_TCSVSEPCHAR, SeparatorText(dataset.Delimiter()));
+    holder.WriteString(n, DBS_TCSVSEPCHAR, engine::SdfSeparatorText(dataset.Delimiter()));
     holder.ClearSection(n + DBS_TCSVFLDSIZE);
     for (const std::string &line : dataset.Schema())
         holder.Strings().push_back(line);

@@ -5,6 +5,7 @@
 #include "engine/codepage.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
+#include "engine/sdf_data_set.h"
 #include "engine/text_fields.h"
 #include "engine/text_table_file.h"
 #include "engine/unicode.h"
@@ -289,24 +290,12 @@ AsciiSchema LoadAsciiSchema(const std::string &schemaPath)
 
 std::string FormatAsciiSchema(const AsciiSchema &schema)
 {
-    const auto character = [](char c) -> std::string {
-        switch (c) {
-        case '\t':
-            return "tab";
-        case ' ':
-            return "space";
-        case 27:
-            return "esc";
-        default:
-            return std::string(1, c);
-        }
-    };
     std::string out = "[" + schema.tableName + "]\r\n";
     out += std::string("FILETYPE = ") + (schema.fixed ? "FIXED" : "VARYING") + "\r\n";
     if (schema.delimiter)
-        out += "DELIMITER = " + character(schema.delimiter) + "\r\n";
+        out += "DELIMITER = " + SdfSeparatorText(schema.delimiter) + "\r\n";
     if (!schema.fixed)
-        out += "SEPARATOR = " + character(schema.separator) + "\r\n";
+        out += "SEPARATOR = " + SdfSeparatorText(schema.separator) + "\r\n";
     out += "CHARSET = " +
            (schema.charset.empty() ? AsciiCharsetName(schema.codePage) : schema.charset) + "\r\n";
     const bool single = schema.codePage > 0 && schema.codePage != kCodePageUtf8;

@@ -5,7 +5,7 @@
 #include "engine/paradox/paradox_dataset.h"
 #include "engine/paradox/paradox_table.h"
 
-#include "common/temp_folder.h"
+#include "paradox_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,10 @@
 
 namespace fs = std::filesystem;
 using namespace vellum::engine;
+using vellum::engine::test::Data;
+using vellum::engine::test::TempDir;
 
 namespace {
-
-std::string Data(const std::string &name)
-{
-    return std::string(VELLUM_TEST_DATA_DIR) + "/paradox/" + name;
-}
 
 // The display texts of one field, record by record.
 std::vector<std::string> Column(const std::string &file, const std::string &field)
@@ -35,17 +32,6 @@ std::vector<std::string> Column(const std::string &file, const std::string &fiel
         out.push_back(d.FieldByName(field).AsString());
     return out;
 }
-
-class TempDir : public vellum::test::TempFolder {
-public:
-    std::string Copy(const std::string &name) const
-    {
-        const fs::path to = Dir() / name;
-        fs::copy_file(Data(name), to);
-        fs::permissions(to, fs::perms::owner_write, fs::perm_options::add);
-        return to.string();
-    }
-};
 
 void Patch(const std::string &path, std::size_t offset, const std::string &bytes)
 {

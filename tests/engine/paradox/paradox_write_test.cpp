@@ -9,7 +9,7 @@
 #include "engine/paradox/paradox_primary_index.h"
 #include "engine/paradox/paradox_table.h"
 
-#include "common/temp_folder.h"
+#include "paradox_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -22,24 +22,10 @@
 
 namespace fs = std::filesystem;
 using namespace vellum::engine;
+using vellum::engine::test::Data;
+using vellum::engine::test::TempDir;
 
 namespace {
-
-std::string Data(const std::string &name)
-{
-    return std::string(VELLUM_TEST_DATA_DIR) + "/paradox/" + name;
-}
-
-class TempDir : public vellum::test::TempFolder {
-public:
-    std::string Copy(const std::string &name) const
-    {
-        const fs::path to = Dir() / name;
-        fs::copy_file(Data(name), to);
-        fs::permissions(to, fs::perms::owner_write, fs::perm_options::add);
-        return to.string();
-    }
-};
 
 // Every field's display text, record by record, in the table's natural order.
 std::vector<std::vector<std::string>> Rows(const std::string &path)
