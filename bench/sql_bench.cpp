@@ -5,9 +5,9 @@
 // Rows: $VELLUM_BENCH_ROWS (default 1,000,000).
 #include "engine/dbf/dbf_table.h"
 #include "engine/file_io.h"
-#include "engine/local_sql_connection.h"
-#include "engine/query_dataset.h"
-#include "engine/sqlite_connection.h"
+#include "engine/sql/local_sql_connection.h"
+#include "engine/sql/query_dataset.h"
+#include "engine/sql/sqlite_connection.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // every field as text, a filter over the records, an order by one field; memory as a counter.
 // The fixed-width file is also read as an ASCII table with typed fields (a .sch beside it).
 #include "engine/ascii/ascii_dataset.h"
-#include "engine/fixed_format_data_set.h"
-#include "engine/sdf_data_set.h"
+#include "engine/text/delimited_text_dataset.h"
+#include "engine/text/fixed_width_text_dataset.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,8 +14,8 @@
 #include "core/shell/project_type.h"
 #include "core/string_helpers.h"
 #include "engine/field_type.h"
-#include "engine/sdf_data_set.h"
 #include "engine/session.h"
+#include "engine/text/delimited_text_dataset.h"
 #include "engine/unicode.h"
 
 #include <filesystem>

@@ -14,7 +14,7 @@
 #include "engine/file_io.h"
 #include "engine/file_table_drivers.h"
 #include "engine/paradox/paradox_maintenance.h"
-#include "engine/sql_text.h"
+#include "engine/sql/sql_text.h"
 #include "engine/unicode.h"
 
 #include <iostream>

@@ -13,9 +13,9 @@
 #include "core/program_dir.h"
 #include "core/string_helpers.h"
 #include "engine/file_io.h"
-#include "engine/query_dataset.h"
-#include "engine/sdf_data_set.h"
 #include "engine/session.h"
+#include "engine/sql/query_dataset.h"
+#include "engine/text/delimited_text_dataset.h"
 
 #include <climits>
 #include <filesystem>

@@ -5,7 +5,7 @@
 #include "core/script/engine_script_dataset.h"
 #include "core/script/script_engine.h"
 #include "engine/file_io.h"
-#include "engine/sdf_data_set.h"
+#include "engine/text/delimited_text_dataset.h"
 
 #include <iostream>
 #include <memory>

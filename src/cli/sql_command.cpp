@@ -3,9 +3,9 @@
 #include "cli/alias_file.h"
 #include "cli/commands.h"
 
-#include "engine/query_dataset.h"
 #include "engine/session.h"
-#include "engine/sql_text.h"
+#include "engine/sql/query_dataset.h"
+#include "engine/sql/sql_text.h"
 
 #include <cstdlib>
 #include <iostream>

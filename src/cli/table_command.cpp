@@ -8,9 +8,9 @@
 #include "engine/dbf/dbf_dataset.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
-#include "engine/fixed_format_data_set.h"
 #include "engine/paradox/paradox_dataset.h"
-#include "engine/sdf_data_set.h"
+#include "engine/text/delimited_text_dataset.h"
+#include "engine/text/fixed_width_text_dataset.h"
 
 #include <iostream>
 #include <memory>

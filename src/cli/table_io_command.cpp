@@ -4,7 +4,7 @@
 #include "cli/table_argument.h"
 #include "core/datasources/record_transfer.h"
 #include "core/datasources/table_source.h"
-#include "engine/sdf_data_set.h"
+#include "engine/text/delimited_text_dataset.h"
 
 #include <iostream>
 #include <memory>

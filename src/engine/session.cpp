@@ -2,7 +2,7 @@
 #include "engine/session.h"
 
 #include "engine/error.h"
-#include "engine/local_sql_connection.h"
+#include "engine/sql/local_sql_connection.h"
 #include "engine/unicode.h"
 
 namespace vellum::engine {

@@ -4,8 +4,8 @@
 
 #include "engine/alias_store.h"
 #include "engine/dataset.h"
-#include "engine/query_dataset.h"
-#include "engine/sql_connection.h"
+#include "engine/sql/query_dataset.h"
+#include "engine/sql/sql_connection.h"
 
 #include <memory>
 #include <string>

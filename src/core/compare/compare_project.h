@@ -4,7 +4,7 @@
 
 #include "core/compare/db_compare.h"
 #include "core/string_holder.h"
-#include "engine/sdf_data_set.h"
+#include "engine/text/delimited_text_dataset.h"
 
 #include <optional>
 #include <string>

@@ -6,7 +6,7 @@
 
 #include "core/error.h"
 #include "core/string_helpers.h"
-#include "engine/sdf_data_set.h"
+#include "engine/text/delimited_text_dataset.h"
 #include "engine/unicode.h"
 
 #include <filesystem>

@@ -9,7 +9,7 @@
 #include "core/string_helpers.h"
 #include "engine/codepage.h"
 #include "engine/file_io.h"
-#include "engine/sql_text.h"
+#include "engine/sql/sql_text.h"
 #include "engine/unicode.h"
 
 #include <charconv>

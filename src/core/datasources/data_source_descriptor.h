@@ -7,8 +7,8 @@
 #include "core/datasources/table_source.h"
 #include "core/interaction.h"
 #include "core/string_holder.h"
-#include "engine/sdf_data_set.h"
 #include "engine/session.h"
+#include "engine/text/delimited_text_dataset.h"
 
 #include <string>
 #include <vector>

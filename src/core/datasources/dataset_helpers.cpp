@@ -3,7 +3,7 @@
 
 #include "core/settings/ui_text_tables.h"
 
-#include "engine/sql_text.h"
+#include "engine/sql/sql_text.h"
 #include "engine/unicode.h"
 
 namespace vellum::core {

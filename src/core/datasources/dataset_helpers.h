@@ -5,7 +5,7 @@
 #include "core/datasources/table_source.h"
 #include "core/string_holder.h"
 #include "engine/field_description.h"
-#include "engine/sdf_data_set.h"
+#include "engine/text/delimited_text_dataset.h"
 
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 
 #include "core/datasources/table_source.h"
 #include "core/interaction.h"
-#include "engine/sdf_data_set.h"
+#include "engine/text/delimited_text_dataset.h"
 
 #include <string>
 #include <vector>

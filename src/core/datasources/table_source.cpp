@@ -8,7 +8,7 @@
 #include "engine/error.h"
 #include "engine/file_io.h"
 #include "engine/paradox/paradox_dataset.h"
-#include "engine/sdf_data_set.h"
+#include "engine/text/delimited_text_dataset.h"
 #include "engine/unicode.h"
 
 #include <algorithm>

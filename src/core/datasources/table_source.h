@@ -5,8 +5,8 @@
 
 #include "core/datasources/data_source_keys.h"
 #include "engine/dataset.h"
-#include "engine/query_dataset.h"
 #include "engine/session.h"
+#include "engine/sql/query_dataset.h"
 
 #include <memory>
 #include <string>

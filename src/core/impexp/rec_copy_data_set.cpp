@@ -2,7 +2,7 @@
 #include "core/impexp/rec_copy_data_set.h"
 
 #include "engine/codepage.h"
-#include "engine/query_dataset.h"
+#include "engine/sql/query_dataset.h"
 #include "engine/unicode.h"
 
 namespace vellum::core {

@@ -1,7 +1,7 @@
 // CHARSET names of ASCII table schemas to code pages and back.
 #include "engine/ascii/ascii_charset.h"
 
-#include "engine/text_table_file.h"
+#include "engine/text/text_table_file.h"
 #include "engine/unicode.h"
 
 #include <cctype>

@@ -4,7 +4,7 @@
 
 #include "engine/ascii/ascii_record_format.h"
 #include "engine/record_dataset.h"
-#include "engine/text_table_file.h"
+#include "engine/text/text_table_file.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 
 #include "engine/date_time.h"
 #include "engine/error.h"
-#include "engine/text_fields.h"
+#include "engine/text/text_fields.h"
 #include "engine/unicode.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 #include "engine/codepage.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
-#include "engine/sdf_data_set.h"
-#include "engine/text_fields.h"
-#include "engine/text_table_file.h"
+#include "engine/text/delimited_text_dataset.h"
+#include "engine/text/text_fields.h"
+#include "engine/text/text_table_file.h"
 #include "engine/unicode.h"
 
 #include <algorithm>

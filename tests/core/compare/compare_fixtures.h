@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/memory_dataset.h"
-#include "engine/sdf_data_set.h"
+#include "engine/text/delimited_text_dataset.h"
 
 #include <filesystem>
 #include <fstream>

@@ -5,7 +5,7 @@
 #include "core/datasources/biff_writer.h"
 #include "core/scripted_interaction.h"
 #include "datasource_fixture.h"
-#include "engine/sdf_data_set.h"
+#include "engine/text/delimited_text_dataset.h"
 
 #include <gtest/gtest.h>
 

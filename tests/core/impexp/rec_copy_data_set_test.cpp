@@ -4,8 +4,8 @@
 
 #include "engine/dbf/dbf_dataset.h"
 #include "engine/dbf/dbf_table.h"
-#include "engine/query_dataset.h"
-#include "engine/sqlite_connection.h"
+#include "engine/sql/query_dataset.h"
+#include "engine/sql/sqlite_connection.h"
 
 #include <gtest/gtest.h>
 

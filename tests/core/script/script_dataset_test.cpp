@@ -3,7 +3,7 @@
 #include "core/script/engine_script_dataset.h"
 #include "core/script/script_row_runner.h"
 #include "engine/memory_dataset.h"
-#include "engine/sdf_data_set.h"
+#include "engine/text/delimited_text_dataset.h"
 #include "script_case_runner.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "temp_folder.h"
 
 #include "engine/field_description.h"
-#include "engine/query_dataset.h"
-#include "engine/sqlite_connection.h"
+#include "engine/sql/query_dataset.h"
+#include "engine/sql/sqlite_connection.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "engine/dbf/dbf_table.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
-#include "engine/local_sql_connection.h"
-#include "engine/query_dataset.h"
+#include "engine/sql/local_sql_connection.h"
+#include "engine/sql/query_dataset.h"
 
 #include <gtest/gtest.h>
 

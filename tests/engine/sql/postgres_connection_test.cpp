@@ -3,9 +3,9 @@
 #include "postgres_server.h"
 
 #include "engine/error.h"
-#include "engine/postgres_connection.h"
-#include "engine/query_dataset.h"
 #include "engine/session.h"
+#include "engine/sql/postgres_connection.h"
+#include "engine/sql/query_dataset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Quoting of names and values, the table name of a query and the rewriting of query clauses.
 #include "engine/error.h"
-#include "engine/sql_text.h"
+#include "engine/sql/sql_text.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "temp_folder.h"
 
 #include "engine/error.h"
-#include "engine/query_dataset.h"
 #include "engine/session.h"
-#include "engine/sqlite_connection.h"
+#include "engine/sql/query_dataset.h"
+#include "engine/sql/sqlite_connection.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/file_table_drivers.h"
-#include "engine/sqlite_connection.h"
+#include "engine/sql/sqlite_connection.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 // Opens arbitrary bytes as a fixed-width text table with a layout taken from the input and
 // reads every field of every record.
 #include "engine/error.h"
-#include "engine/fixed_format_data_set.h"
+#include "engine/text/fixed_width_text_dataset.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/record_dataset.h"
-#include "engine/text_table_file.h"
+#include "engine/text/text_table_file.h"
 
 #include <string>
 #include <vector>

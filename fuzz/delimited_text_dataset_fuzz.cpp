@@ -1,7 +1,7 @@
 // Opens arbitrary bytes as a delimited text table, walks it reading every field, filters it,
 // changes a record (which writes the file back) and reads the written file again.
 #include "engine/error.h"
-#include "engine/sdf_data_set.h"
+#include "engine/text/delimited_text_dataset.h"
 
 #include <cstdint>
 #include <cstdio>

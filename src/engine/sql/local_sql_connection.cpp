@@ -1,11 +1,11 @@
 // Local SQL: an SQLite virtual table module over RecordDataset drivers, the lookup of table
 // files by name, and CREATE TABLE / DROP TABLE on table files.
-#include "engine/local_sql_connection.h"
+#include "engine/sql/local_sql_connection.h"
 
 #include "engine/date_time.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
-#include "engine/sql_text.h"
+#include "engine/sql/sql_text.h"
 #include "engine/unicode.h"
 
 #include <sqlite3.h>

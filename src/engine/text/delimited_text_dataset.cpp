@@ -1,9 +1,9 @@
 // The delimited text table: CSV splitting and quoting, schema handling, write-back.
-#include "engine/sdf_data_set.h"
+#include "engine/text/delimited_text_dataset.h"
 
 #include "engine/error.h"
 #include "engine/file_io.h"
-#include "engine/text_fields.h"
+#include "engine/text/text_fields.h"
 #include "engine/unicode.h"
 
 #include <algorithm>

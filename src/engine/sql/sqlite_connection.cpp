@@ -1,9 +1,9 @@
 // The SQLite driver: statements, cursors with cached blocks of rows, tables, bulk inserts.
-#include "engine/sqlite_connection.h"
+#include "engine/sql/sqlite_connection.h"
 
 #include "engine/date_time.h"
 #include "engine/error.h"
-#include "engine/sql_text.h"
+#include "engine/sql/sql_text.h"
 #include "engine/unicode.h"
 
 #include <sqlite3.h>

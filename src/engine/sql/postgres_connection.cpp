@@ -1,10 +1,10 @@
 // The PostgreSQL driver: connection with login, statements with text parameters, scrollable
 // cursors fetched in blocks, table descriptions from the catalogue, COPY for bulk inserts.
-#include "engine/postgres_connection.h"
+#include "engine/sql/postgres_connection.h"
 
 #include "engine/date_time.h"
 #include "engine/error.h"
-#include "engine/sql_text.h"
+#include "engine/sql/sql_text.h"
 #include "engine/unicode.h"
 
 #include <libpq-fe.h>

@@ -1,12 +1,12 @@
 // The parts of SQL connections that every driver shares, and the driver choice by alias.
-#include "engine/sql_connection.h"
+#include "engine/sql/sql_connection.h"
 
 #include "engine/error.h"
-#include "engine/local_sql_connection.h"
-#include "engine/postgres_connection.h"
-#include "engine/query_dataset.h"
-#include "engine/sql_text.h"
-#include "engine/sqlite_connection.h"
+#include "engine/sql/local_sql_connection.h"
+#include "engine/sql/postgres_connection.h"
+#include "engine/sql/query_dataset.h"
+#include "engine/sql/sql_text.h"
+#include "engine/sql/sqlite_connection.h"
 #include "engine/unicode.h"
 
 namespace vellum::engine {

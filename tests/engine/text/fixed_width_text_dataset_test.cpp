@@ -1,6 +1,6 @@
 // The fixed-width text table: cutting lines by the layout, trimming, schema errors, read-only.
 #include "engine/error.h"
-#include "engine/fixed_format_data_set.h"
+#include "engine/text/fixed_width_text_dataset.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/record_dataset.h"
-#include "engine/sql_connection.h"
+#include "engine/sql/sql_connection.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 // server-side scrollable cursors in blocks, bulk inserts use COPY.
 #pragma once
 
-#include "engine/sql_connection.h"
+#include "engine/sql/sql_connection.h"
 
 #include <memory>
 

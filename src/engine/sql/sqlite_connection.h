@@ -1,7 +1,7 @@
 // engine::SqliteConnection: the SQLite driver (an SQLite database file through libsqlite3).
 #pragma once
 
-#include "engine/sql_connection.h"
+#include "engine/sql/sql_connection.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

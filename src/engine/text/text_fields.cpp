@@ -1,5 +1,5 @@
 // Trimming, quoting and "name=width" layout lines of the text table readers.
-#include "engine/text_fields.h"
+#include "engine/text/text_fields.h"
 
 #include <charconv>
 

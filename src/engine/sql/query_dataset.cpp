@@ -1,8 +1,8 @@
 // Query results as datasets: rows on demand from a cursor, live changes written back by key.
-#include "engine/query_dataset.h"
+#include "engine/sql/query_dataset.h"
 
 #include "engine/error.h"
-#include "engine/sql_text.h"
+#include "engine/sql/sql_text.h"
 #include "engine/unicode.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The delimited text table: reading CSV forms, schemas, code pages, and safe write-back.
 #include "engine/error.h"
 #include "engine/file_io.h"
-#include "engine/sdf_data_set.h"
+#include "engine/text/delimited_text_dataset.h"
 
 #include <gtest/gtest.h>
 

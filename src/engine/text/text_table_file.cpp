@@ -1,5 +1,5 @@
 // Loading text table files: decoding by code page and finding record boundaries fast.
-#include "engine/text_table_file.h"
+#include "engine/text/text_table_file.h"
 
 #include "engine/codepage.h"
 #include "engine/error.h"

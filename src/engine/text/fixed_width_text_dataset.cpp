@@ -1,8 +1,8 @@
 // The fixed-width text table: schema parsing and cutting lines into fields by code points.
-#include "engine/fixed_format_data_set.h"
+#include "engine/text/fixed_width_text_dataset.h"
 
 #include "engine/error.h"
-#include "engine/text_fields.h"
+#include "engine/text/text_fields.h"
 
 namespace vellum::engine {
 

@@ -1,5 +1,5 @@
 // Quoting of SQL identifiers and values, table names of queries and clause rewriting.
-#include "engine/sql_text.h"
+#include "engine/sql/sql_text.h"
 
 #include "engine/date_time.h"
 #include "engine/error.h"
