@@ -119,6 +119,46 @@ void Dataset::NotifyRecordChanged(const Field *field)
         o->RecordChanged(*this, field);
 }
 
+void Dataset::NotifyRowsInserted(std::int64_t first, std::int64_t count)
+{
+    m_rowNoticeSent = true;
+    if (m_disableCount > 0) {
+        m_pendingChange = true;
+        return;
+    }
+    for (DatasetObserver *o : std::vector<DatasetObserver *>(m_observers))
+        o->RowsInserted(*this, first, count);
+}
+
+void Dataset::NotifyRowsRemoved(std::int64_t first, std::int64_t count)
+{
+    m_rowNoticeSent = true;
+    if (m_disableCount > 0) {
+        m_pendingChange = true;
+        return;
+    }
+    for (DatasetObserver *o : std::vector<DatasetObserver *>(m_observers))
+        o->RowsRemoved(*this, first, count);
+}
+
+void Dataset::NotifyRowsChanged(std::int64_t first, std::int64_t last)
+{
+    m_rowNoticeSent = true;
+    if (m_disableCount > 0) {
+        m_pendingChange = true;
+        return;
+    }
+    for (DatasetObserver *o : std::vector<DatasetObserver *>(m_observers))
+        o->RowsChanged(*this, first, last);
+}
+
+void Dataset::EndChange()
+{
+    if (!m_rowNoticeSent)
+        NotifyDataChanged();
+    m_rowNoticeSent = false;
+}
+
 void Dataset::AddObserver(DatasetObserver *observer)
 {
     if (observer &&
@@ -352,6 +392,16 @@ std::int64_t Dataset::RecordCount() const
     return InternalRecordCount();
 }
 
+std::int64_t Dataset::RowCount() const
+{
+    return Active() ? InternalRowCount() : 0;
+}
+
+std::int64_t Dataset::CurrentRow() const
+{
+    return Active() ? InternalCurrentRow() : -1;
+}
+
 Bookmark Dataset::GetBookmark() const
 {
     if (!Active() || !InternalHasRecord())
@@ -406,10 +456,11 @@ void Dataset::Insert()
     CheckBrowseMode();
     if (!CanModify())
         Fail(kErrReadOnly, "Cannot modify a read-only dataset");
+    m_rowNoticeSent = false;
     InternalInsert(false);
     m_modified = false;
     SetState(DatasetState::Insert);
-    NotifyDataChanged();
+    EndChange();
 }
 
 void Dataset::Append()
@@ -417,10 +468,11 @@ void Dataset::Append()
     CheckBrowseMode();
     if (!CanModify())
         Fail(kErrReadOnly, "Cannot modify a read-only dataset");
+    m_rowNoticeSent = false;
     InternalInsert(true);
     m_modified = false;
     SetState(DatasetState::Insert);
-    NotifyDataChanged();
+    EndChange();
 }
 
 void Dataset::SetFieldValue(int index, Value value)
@@ -448,20 +500,22 @@ void Dataset::Post()
     if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
         Fail(kErrState, "Dataset not in edit or insert mode");
     CheckRequired();
+    m_rowNoticeSent = false;
     InternalPost();
     m_modified = false;
     SetState(DatasetState::Browse);
-    NotifyDataChanged();
+    EndChange();
 }
 
 void Dataset::Cancel()
 {
     if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
         return;
+    m_rowNoticeSent = false;
     InternalCancel();
     m_modified = false;
     SetState(DatasetState::Browse);
-    NotifyDataChanged();
+    EndChange();
 }
 
 void Dataset::Delete()
@@ -475,12 +529,13 @@ void Dataset::Delete()
         Fail(kErrReadOnly, "Cannot modify a read-only dataset");
     if (!InternalHasRecord())
         Fail(kErrState, "Cannot perform this operation on an empty dataset");
+    m_rowNoticeSent = false;
     if (m_state == DatasetState::Edit)
         InternalCancel();
     InternalDelete();
     m_modified = false;
     SetState(DatasetState::Browse);
-    NotifyDataChanged();
+    EndChange();
 }
 
 void Dataset::BeginBatch()

@@ -71,6 +71,18 @@ struct IndexDef {
 
 class Dataset;
 
+// What a dataset does cheaply (without reading every record), in the spirit of a data
+// provider's capability flags: callers choose their way by it (a grid asks for the count, a
+// command lets the database order the records).
+struct DatasetCapabilities {
+    bool cheapCount = false;     // RecordCount without reading every record
+    bool randomAccess = false;   // ValueAt of any row without walking to it
+    bool indexOrder = false;     // an order that matches an index walks the index, no sort
+    bool sortInDriver = false;   // orders run in the database
+    bool filterInDriver = false; // filters (the parts that translate) run in the database
+    bool seekLocate = false;     // locate on the leading fields of the order searches
+};
+
 // Told of changes of a dataset. Display observers (grids) are not told while updates are
 // suspended (DisableControls); after the last EnableControls they get one DataChanged.
 class DatasetObserver {
@@ -79,6 +91,11 @@ public:
     virtual void StateChanged(Dataset &) {}
     // The records, their order or their values changed: show everything again.
     virtual void DataChanged(Dataset &) {}
+    // Finer notices of one change, with grid rows (from 0, see Dataset::RowCount). A change
+    // is told either by these or by DataChanged, never both.
+    virtual void RowsInserted(Dataset &, std::int64_t /*first*/, std::int64_t /*count*/) {}
+    virtual void RowsRemoved(Dataset &, std::int64_t /*first*/, std::int64_t /*count*/) {}
+    virtual void RowsChanged(Dataset &, std::int64_t /*first*/, std::int64_t /*last*/) {}
     // A field of the current record was set (field is null when several changed).
     virtual void RecordChanged(Dataset &, const Field *) {}
     // The current record moved.
@@ -139,6 +156,16 @@ public:
     void SetRecNo(std::int64_t recNo);
     // Visible records (after filter and range); -1 when the driver cannot count them.
     std::int64_t RecordCount() const;
+
+    // Random access for grids and walks that must not disturb the cursor. Rows run from 0:
+    // the visible records and, while inserting, the new record at its place. ValueAt reads
+    // row's value of field index (the edit buffer for the row being edited or inserted); it
+    // moves nothing, posts nothing and tells no observer. A row out of range throws.
+    std::int64_t RowCount() const;
+    virtual Value ValueAt(std::int64_t row, int field) const = 0;
+    // The grid row of the current record (-1 when none).
+    std::int64_t CurrentRow() const;
+    virtual DatasetCapabilities Capabilities() const { return {}; }
 
     // Bookmarks.
     Bookmark GetBookmark() const;
@@ -215,6 +242,8 @@ protected:
     virtual std::int64_t InternalRecNo() const = 0;
     virtual void InternalSetRecNo(std::int64_t recNo) = 0;
     virtual std::int64_t InternalRecordCount() const = 0;
+    virtual std::int64_t InternalRowCount() const = 0;
+    virtual std::int64_t InternalCurrentRow() const = 0;
     virtual bool InternalHasRecord() const = 0;
     virtual Bookmark InternalBookmark() const = 0;
     virtual bool InternalBookmarkValid(Bookmark b) const = 0;
@@ -251,6 +280,11 @@ protected:
     void NotifyDataChanged();
     void NotifyScrolled();
     void NotifyRecordChanged(const Field *field);
+    // Row notices sent by the Internal* operations; an operation that sent none ends with
+    // DataChanged.
+    void NotifyRowsInserted(std::int64_t first, std::int64_t count);
+    void NotifyRowsRemoved(std::int64_t first, std::int64_t count);
+    void NotifyRowsChanged(std::int64_t first, std::int64_t last);
 
     void CheckActive() const;
     void CheckBrowseMode(); // posts a pending edit or insert
@@ -264,6 +298,8 @@ private:
     void ApplyView();
     void CreateFields(const std::vector<FieldDef> &defs);
     void CheckRequired();
+    // Ends a changing operation: DataChanged unless its rows were told one by one.
+    void EndChange();
 
     DatasetState m_state = DatasetState::Inactive;
     std::vector<std::unique_ptr<Field>> m_fields;
@@ -281,6 +317,7 @@ private:
     std::vector<DatasetObserver *> m_observers;
     int m_disableCount = 0;
     bool m_pendingChange = false;
+    bool m_rowNoticeSent = false;
     int m_batchDepth = 0;
 };
 

@@ -63,6 +63,7 @@ RecordId MemoryDataset::InsertRecord(const RecordBuffer &buf, RecordId before)
     const RecordId id = static_cast<RecordId>(m_rows.size() - 1);
     m_order.pop_back();
     auto at = std::find(m_order.begin(), m_order.end(), before);
+    m_identityOrder = m_identityOrder && at == m_order.end();
     m_order.insert(at, id);
     return id;
 }
@@ -70,6 +71,7 @@ RecordId MemoryDataset::InsertRecord(const RecordBuffer &buf, RecordId before)
 void MemoryDataset::DeleteRecord(RecordId id)
 {
     m_deleted[id] = 1;
+    m_identityOrder = false;
 }
 
 } // namespace vellum::engine

@@ -29,6 +29,7 @@ protected:
     RecordId PhysicalRecordCount() const override { return static_cast<RecordId>(m_rows.size()); }
     bool IsRecordDeleted(RecordId id) const override { return m_deleted[id] != 0; }
     void NaturalOrder(std::vector<RecordId> &ids) const override;
+    bool NaturalOrderIsIdentity() const override { return m_identityOrder; }
     void ReadRecord(RecordId id, RecordBuffer &buf) const override;
     bool CanWriteTable() const override { return true; }
     void WriteRecord(RecordId id, const RecordBuffer &buf) override;
@@ -43,6 +44,7 @@ private:
     std::vector<std::vector<Value>> m_rows;
     std::vector<std::uint8_t> m_deleted;
     std::vector<RecordId> m_order; // natural order, inserts placed by position
+    bool m_identityOrder = true;   // m_order is every row by id: nothing inserted or deleted
     std::vector<IndexDef> m_indexes;
 };
 

@@ -2,6 +2,7 @@
 #include "engine/record_dataset.h"
 
 #include "engine/error.h"
+#include "engine/field_type.h"
 #include "engine/unicode.h"
 
 #include <algorithm>
@@ -91,6 +92,16 @@ void RecordDataset::NaturalOrder(std::vector<RecordId> &ids) const
             ids.push_back(id);
 }
 
+bool RecordDataset::NaturalOrderIsIdentity() const
+{
+    return false;
+}
+
+RecordId RecordDataset::RecordOfBookmark(std::uint64_t bookmark) const
+{
+    return bookmark < PhysicalRecordCount() ? static_cast<RecordId>(bookmark) : kNoRecord;
+}
+
 void RecordDataset::DecodeField(RecordBuffer &, int) const {}
 
 void RecordDataset::WriteRecord(RecordId, const RecordBuffer &)
@@ -118,6 +129,15 @@ std::vector<IndexDef> RecordDataset::IndexDefs() const
     return TableIndexDefs();
 }
 
+DatasetCapabilities RecordDataset::Capabilities() const
+{
+    DatasetCapabilities caps;
+    caps.randomAccess = true;
+    caps.seekLocate = true;
+    AddCapabilities(caps);
+    return caps;
+}
+
 // ---- buffers ------------------------------------------------------------------------------
 
 const Value &RecordDataset::BufferValue(RecordBuffer &buf, int index) const
@@ -139,9 +159,52 @@ void RecordDataset::LoadInto(RecordId id, RecordBuffer &buf) const
 
 RecordId RecordDataset::CurrentId() const
 {
-    if (m_row < 0 || m_row >= static_cast<std::int64_t>(m_view.size()))
+    if (m_row < 0 || m_row >= ViewSize())
         return kNoRecord;
-    return m_view[static_cast<std::size_t>(m_row)];
+    return ViewId(m_row);
+}
+
+void RecordDataset::ForgetCachedRecords() const
+{
+    for (RecordBuffer &buf : m_cache)
+        buf.id = kNoRecord;
+    m_current.id = kNoRecord;
+}
+
+const RecordBuffer &RecordDataset::CachedRecord(RecordId id) const
+{
+    if (m_current.id == id)
+        return m_current;
+    for (const RecordBuffer &buf : m_cache)
+        if (buf.id == id)
+            return buf;
+    if (m_cache.size() < kCachedRecords)
+        m_cache.emplace_back();
+    RecordBuffer &slot = m_cache[m_cacheNext++ % m_cache.size()];
+    LoadInto(id, slot);
+    return slot;
+}
+
+Value RecordDataset::ValueAt(std::int64_t row, int field) const
+{
+    CheckActive();
+    if (field < 0 || static_cast<std::size_t>(field) >= m_defs.size())
+        Fail(kErrFieldNotFound, "Field index out of range: " + std::to_string(field));
+    const auto f = static_cast<std::size_t>(field);
+    std::int64_t viewRow = row;
+    if (m_inserting) {
+        if (row == m_insertRow)
+            return m_edit.values[f];
+        if (row > m_insertRow)
+            --viewRow;
+    }
+    if (viewRow < 0 || viewRow >= ViewSize())
+        Fail(kErrGeneral, "Row " + std::to_string(row) + " is outside the dataset");
+    if (m_editing && viewRow == m_row)
+        return m_edit.values[f];
+    // The cache is mutable state of a const reader: the buffer is ours until the next read.
+    auto &buf = const_cast<RecordBuffer &>(CachedRecord(ViewId(viewRow)));
+    return BufferValue(buf, field);
 }
 
 const RecordBuffer &RecordDataset::CurrentBuffer() const
@@ -172,9 +235,13 @@ void RecordDataset::InternalOpen(std::vector<FieldDef> &defs)
     m_position.clear();
     m_positionsValid = false;
     m_row = -1;
+    m_identity = false;
+    m_identityCount = 0;
     m_current = RecordBuffer{};
     m_edit = RecordBuffer{};
     m_scratch = RecordBuffer{};
+    m_cache.clear();
+    m_pushed = {};
     m_editing = m_inserting = false;
     m_filter.reset();
     OpenTable(defs);
@@ -197,8 +264,11 @@ void RecordDataset::InternalClose()
     m_position.clear();
     m_position.shrink_to_fit();
     m_positionsValid = false;
+    m_identity = false;
+    m_identityCount = 0;
     m_row = -1;
     m_current = RecordBuffer{};
+    m_cache.clear();
     m_filter.reset();
     m_inBatch = false;
     CloseTable();
@@ -206,17 +276,19 @@ void RecordDataset::InternalClose()
 
 void RecordDataset::InternalRefresh()
 {
-    const RecordId id = CurrentId();
+    const RecordId current = CurrentId();
+    const std::uint64_t mark = current == kNoRecord ? 0 : BookmarkOfRecord(current);
     const std::int64_t row = m_row;
     Flush();
     ReloadTable();
-    m_current.id = kNoRecord;
+    ForgetCachedRecords();
     BuildView();
+    const RecordId id = current == kNoRecord ? kNoRecord : RecordOfBookmark(mark);
     const std::int64_t pos = id == kNoRecord ? -1 : PositionOf(id);
     if (pos >= 0) {
         m_row = pos;
         SetEofBof(false, false);
-    } else if (m_view.empty()) {
+    } else if (ViewSize() == 0) {
         InternalFirst();
     } else {
         m_row = std::clamp<std::int64_t>(row, 0, ViewSize() - 1);
@@ -228,14 +300,15 @@ void RecordDataset::InternalRefresh()
 
 void RecordDataset::InternalFirst()
 {
-    m_row = m_view.empty() ? -1 : 0;
-    SetEofBof(m_view.empty(), true);
+    const bool empty = ViewSize() == 0;
+    m_row = empty ? -1 : 0;
+    SetEofBof(empty, true);
 }
 
 void RecordDataset::InternalLast()
 {
     m_row = ViewSize() - 1;
-    SetEofBof(true, m_view.empty());
+    SetEofBof(true, ViewSize() == 0);
 }
 
 std::int64_t RecordDataset::InternalMoveBy(std::int64_t distance)
@@ -282,6 +355,18 @@ std::int64_t RecordDataset::InternalRecordCount() const
     return ViewSize();
 }
 
+std::int64_t RecordDataset::InternalRowCount() const
+{
+    return ViewSize() + (m_inserting ? 1 : 0);
+}
+
+std::int64_t RecordDataset::InternalCurrentRow() const
+{
+    if (m_inserting)
+        return m_insertRow;
+    return CurrentId() == kNoRecord ? -1 : m_row;
+}
+
 bool RecordDataset::InternalHasRecord() const
 {
     return CurrentId() != kNoRecord;
@@ -293,6 +378,8 @@ std::int64_t RecordDataset::PositionOf(RecordId id) const
 {
     if (id == kNoRecord)
         return -1;
+    if (m_identity)
+        return id < m_identityCount ? static_cast<std::int64_t>(id) : -1;
     if (!m_positionsValid) {
         m_position.assign(PhysicalRecordCount(), 0);
         for (std::size_t row = 0; row < m_view.size(); ++row)
@@ -307,20 +394,23 @@ std::int64_t RecordDataset::PositionOf(RecordId id) const
 
 Bookmark RecordDataset::InternalBookmark() const
 {
-    return Bookmark{CurrentId()};
+    const RecordId id = CurrentId();
+    return id == kNoRecord ? Bookmark{} : Bookmark{BookmarkOfRecord(id)};
 }
 
 bool RecordDataset::InternalBookmarkValid(Bookmark b) const
 {
-    if (b.id >= PhysicalRecordCount())
+    if (!b.IsValid())
         return false;
-    const auto id = static_cast<RecordId>(b.id);
+    const RecordId id = RecordOfBookmark(b.id);
+    if (id == kNoRecord || id >= PhysicalRecordCount())
+        return false;
     return !IsRecordDeleted(id) && PositionOf(id) >= 0;
 }
 
 void RecordDataset::InternalGotoBookmark(Bookmark b)
 {
-    const std::int64_t pos = PositionOf(static_cast<RecordId>(b.id));
+    const std::int64_t pos = PositionOf(RecordOfBookmark(b.id));
     if (pos < 0)
         return;
     m_row = pos;
@@ -355,6 +445,7 @@ void RecordDataset::InternalInsert(bool append)
         m_insertRow = m_row;
     }
     m_inserting = true;
+    NotifyRowsInserted(m_insertRow, 1);
 }
 
 void RecordDataset::InternalSetFieldValue(int index, Value value)
@@ -372,23 +463,48 @@ void RecordDataset::InternalPost()
     if (m_inserting) {
         const RecordId id = m_insertBefore == kNoRecord ? AppendRecord(m_edit)
                                                         : InsertRecord(m_edit, m_insertBefore);
+        const std::int64_t pending = m_insertRow;
         m_inserting = false;
-        m_current.id = kNoRecord;
+        ForgetCachedRecords();
         // kNoRecord: stored, but shown only after the table is read again.
-        if (id != kNoRecord)
-            PlaceInView(id, m_insertRow);
+        const std::int64_t row = id == kNoRecord ? -1 : RowForNewRecord(id, pending);
+        if (row >= 0 && row == pending) {
+            InsertIntoView(id, row);
+            NotifyRowsChanged(row, row);
+        } else {
+            NotifyRowsRemoved(pending, 1);
+            if (row >= 0) {
+                InsertIntoView(id, row);
+                NotifyRowsInserted(row, 1);
+            } else {
+                KeepRowInView();
+            }
+        }
     } else if (m_editing) {
         const RecordId id = m_edit.id;
         WriteRecord(id, m_edit);
         m_editing = false;
-        m_current.id = kNoRecord;
+        ForgetCachedRecords();
         // The record may move in the order or leave the filter.
         const bool filtered = (Filtered() && m_filter) || HasRange();
-        if (!m_activeOrder.empty() || filtered) {
-            const std::int64_t row = PositionOf(id);
-            if (row >= 0)
-                RemoveFromView(row);
-            PlaceInView(id, row);
+        const std::int64_t old = PositionOf(id);
+        if ((!m_activeOrder.empty() || filtered) && old >= 0) {
+            RemoveFromView(old);
+            const std::int64_t row = RowForNewRecord(id, old);
+            if (row == old) {
+                InsertIntoView(id, row);
+                NotifyRowsChanged(row, row);
+            } else {
+                NotifyRowsRemoved(old, 1);
+                if (row >= 0) {
+                    InsertIntoView(id, row);
+                    NotifyRowsInserted(row, 1);
+                } else {
+                    KeepRowInView();
+                }
+            }
+        } else if (old >= 0) {
+            NotifyRowsChanged(old, old);
         }
     }
     if (!m_inBatch)
@@ -397,18 +513,25 @@ void RecordDataset::InternalPost()
 
 void RecordDataset::InternalCancel()
 {
-    m_editing = m_inserting = false;
+    if (m_inserting) {
+        m_inserting = false;
+        NotifyRowsRemoved(m_insertRow, 1);
+    } else if (m_editing) {
+        m_editing = false;
+        if (m_row >= 0)
+            NotifyRowsChanged(m_row, m_row);
+    }
 }
 
 void RecordDataset::InternalDelete()
 {
     const RecordId id = CurrentId();
+    const std::int64_t row = m_row;
     DeleteRecord(id);
-    m_current.id = kNoRecord;
-    RemoveFromView(m_row);
-    if (m_row >= ViewSize())
-        m_row = ViewSize() - 1;
-    SetEofBof(m_view.empty(), m_view.empty());
+    ForgetCachedRecords();
+    RemoveFromView(row);
+    KeepRowInView();
+    NotifyRowsRemoved(row, 1);
     if (!m_inBatch)
         Flush();
 }
@@ -424,46 +547,71 @@ void RecordDataset::InternalEndBatch()
     Flush();
 }
 
+void RecordDataset::KeepRowInView()
+{
+    if (m_row >= ViewSize())
+        m_row = ViewSize() - 1;
+    const bool empty = ViewSize() == 0;
+    SetEofBof(empty, empty);
+}
+
+void RecordDataset::MaterializeView()
+{
+    if (!m_identity)
+        return;
+    m_view.resize(static_cast<std::size_t>(m_identityCount));
+    std::iota(m_view.begin(), m_view.end(), RecordId{0});
+    m_identity = false;
+    m_identityCount = 0;
+    InvalidatePositions();
+}
+
 void RecordDataset::RemoveFromView(std::int64_t row)
 {
     if (row < 0 || row >= ViewSize())
         return;
+    if (m_identity && row == m_identityCount - 1) {
+        --m_identityCount; // the last record of an identity view: it stays one
+        return;
+    }
+    MaterializeView();
     m_view.erase(m_view.begin() + row);
     InvalidatePositions();
 }
 
-void RecordDataset::PlaceInView(RecordId id, std::int64_t hint)
+std::int64_t RecordDataset::RowForNewRecord(RecordId id, std::int64_t hint)
 {
-    if (!PassesFilterAndRange(id)) {
-        // The record is stored but not visible: stay near where it was.
-        if (m_row >= ViewSize())
-            m_row = ViewSize() - 1;
-        SetEofBof(m_view.empty(), m_view.empty());
-        return;
+    if (!PassesFilterAndRange(id, true, true))
+        return -1;
+    if (m_activeOrder.empty())
+        return std::clamp<std::int64_t>(hint, 0, ViewSize());
+    // Binary search for the first row whose key is greater (stable: after equals).
+    std::int64_t lo = 0, hi = ViewSize();
+    while (lo < hi) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        if (CompareKeys(ViewId(mid), id) <= 0)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
-    std::int64_t row;
-    if (!m_activeOrder.empty()) {
-        // Binary search for the first row whose key is greater (stable: after equals).
-        std::int64_t lo = 0, hi = ViewSize();
-        while (lo < hi) {
-            const std::int64_t mid = lo + (hi - lo) / 2;
-            if (CompareKeys(m_view[static_cast<std::size_t>(mid)], id) <= 0)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        row = lo;
-    } else {
-        row = std::clamp<std::int64_t>(hint, 0, ViewSize());
-    }
+    return lo;
+}
+
+void RecordDataset::InsertIntoView(RecordId id, std::int64_t row)
+{
     const bool atEnd = row == ViewSize();
-    m_view.insert(m_view.begin() + row, id);
-    if (atEnd && m_positionsValid) {
-        if (m_position.size() <= id)
-            m_position.resize(static_cast<std::size_t>(id) + 1, 0);
-        m_position[id] = static_cast<std::uint32_t>(row + 1);
+    if (m_identity && atEnd && id == m_identityCount) {
+        ++m_identityCount; // appended at the end of an identity view: it stays one
     } else {
-        InvalidatePositions();
+        MaterializeView();
+        m_view.insert(m_view.begin() + row, id);
+        if (atEnd && m_positionsValid) {
+            if (m_position.size() <= id)
+                m_position.resize(static_cast<std::size_t>(id) + 1, 0);
+            m_position[id] = static_cast<std::uint32_t>(row + 1);
+        } else {
+            InvalidatePositions();
+        }
     }
     m_row = row;
     SetEofBof(false, false);
@@ -489,13 +637,14 @@ int RecordDataset::CompareKeys(RecordId a, RecordId b)
     return 0;
 }
 
-bool RecordDataset::PassesFilterAndRange(RecordId id)
+bool RecordDataset::PassesFilterAndRange(RecordId id, bool filter, bool range)
 {
-    const bool useFilter = Filtered() && m_filter;
-    if (!useFilter && !HasRange())
+    const bool useFilter = filter && Filtered() && m_filter;
+    const bool useRange = range && HasRange();
+    if (!useFilter && !useRange)
         return true;
     LoadInto(id, m_scratch);
-    if (HasRange()) {
+    if (useRange) {
         const auto &low = RangeLow();
         const auto &high = RangeHigh();
         for (std::size_t i = 0; i < m_activeOrder.size(); ++i) {
@@ -562,10 +711,51 @@ void RecordDataset::SortIds(std::vector<RecordId> &ids, const std::vector<OrderF
     ids.swap(sorted);
 }
 
+bool RecordDataset::OrderFromMatchingIndex(const std::vector<OrderField> &order,
+                                           std::vector<RecordId> &ids)
+{
+    for (const IndexDef &d : TableIndexDefs()) {
+        // A unique index lists one record of equal keys only: it is no order of all records.
+        if (d.unique || d.fields.size() != order.size())
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < order.size() && same; ++i) {
+            const OrderField &f = d.fields[i];
+            same = EqualsNoCase(f.name, order[i].name) &&
+                   (f.descending || d.descending) == order[i].descending &&
+                   (f.caseInsensitive || d.caseInsensitive) == order[i].caseInsensitive;
+        }
+        if (same && ReadIndexOrder(d, ids))
+            return true;
+    }
+    return false;
+}
+
 void RecordDataset::BuildView()
 {
-    std::vector<RecordId> ids;
     const std::vector<OrderField> &order = Order();
+    const bool useFilter = Filtered() && m_filter;
+    ForgetCachedRecords();
+    // The database does what it can; the rest is done here.
+    static const std::string kNoFilter;
+    static const std::vector<Value> kNoRange;
+    const ViewRequest request{order, useFilter ? Filter() : kNoFilter, GetFilterOptions(),
+                              HasRange() ? RangeLow() : kNoRange,
+                              HasRange() ? RangeHigh() : kNoRange};
+    m_pushed = IndexName().empty()
+                   ? PushDownView(request)
+                   : PushDownView(ViewRequest{{}, kNoFilter, {}, kNoRange, kNoRange});
+    const bool orderLeft = !order.empty() && !m_pushed.ordered;
+    const bool filterLeft = useFilter && !m_pushed.filtered;
+    const bool rangeLeft = HasRange() && !m_pushed.ranged;
+
+    m_activeOrder = order;
+    m_orderIndexes.clear();
+    for (const OrderField &of : order)
+        m_orderIndexes.push_back(FieldByName(of.name).Index());
+    InvalidatePositions();
+
+    std::vector<RecordId> ids;
     bool ordered = false;
     if (!IndexName().empty()) {
         for (const IndexDef &d : TableIndexDefs())
@@ -574,31 +764,35 @@ void RecordDataset::BuildView()
                 break;
             }
     }
-    if (!ordered) {
+    // The table's own order with nothing to take out: row i is record i, no list is built.
+    if (!ordered && !orderLeft && !filterLeft && !rangeLeft && NaturalOrderIsIdentity()) {
+        m_view.clear();
+        m_view.shrink_to_fit();
+        m_identity = true;
+        m_identityCount = PhysicalRecordCount();
+        return;
+    }
+    m_identity = false;
+    m_identityCount = 0;
+    if (!ordered && !(orderLeft && OrderFromMatchingIndex(order, ids))) {
         NaturalOrder(ids);
-        if (!order.empty())
+        if (orderLeft)
             SortIds(ids, order);
     }
-    m_activeOrder = order;
-    m_orderIndexes.clear();
-    for (const OrderField &of : order)
-        m_orderIndexes.push_back(FieldByName(of.name).Index());
-    m_current.id = kNoRecord;
-    if ((Filtered() && m_filter) || HasRange()) {
+    if (filterLeft || rangeLeft) {
         std::size_t out = 0;
         for (const RecordId id : ids)
-            if (PassesFilterAndRange(id))
+            if (PassesFilterAndRange(id, filterLeft, rangeLeft))
                 ids[out++] = id;
         ids.resize(out);
     }
     m_view.swap(ids);
-    InvalidatePositions();
 }
 
 void RecordDataset::InternalApplyView()
 {
     BuildView();
-    m_row = m_view.empty() ? -1 : 0;
+    m_row = ViewSize() == 0 ? -1 : 0;
 }
 
 void RecordDataset::InternalPrepareFilter(const std::string &text, FilterOptions options)
@@ -617,40 +811,104 @@ std::vector<OrderField> RecordDataset::InternalIndexOrder(const std::string &nam
 
 // ---- locate ---------------------------------------------------------------------------------
 
+bool RecordDataset::LocateMatches(RecordBuffer &buf, const std::vector<int> &indexes,
+                                  const std::vector<Value> &values,
+                                  const std::vector<std::string> &keyTexts, LocateOptions options,
+                                  std::string &text) const
+{
+    for (std::size_t j = 0; j < indexes.size(); ++j) {
+        const Value &v = BufferValue(buf, indexes[j]);
+        const Value &key = values[j];
+        bool match;
+        if (key.IsNull()) {
+            match = v.IsNull() || (v.kind() == ValueKind::Text && v.textValue().empty());
+        } else if (key.kind() == ValueKind::Text) {
+            // Text keys compare with the field's text; null reads as the empty text.
+            LocateText(v, text);
+            if (options.partialKey)
+                match = BeginsWith(text, keyTexts[j], options.caseInsensitive);
+            else if (options.caseInsensitive)
+                match = EqualsNoCase(text, keyTexts[j]);
+            else
+                match = text == keyTexts[j] ||
+                        (v.kind() != ValueKind::Text && !v.IsNull() && CompareValues(v, key) == 0);
+        } else {
+            match = !v.IsNull() && CompareValues(v, key, options.caseInsensitive) == 0;
+        }
+        if (!match)
+            return false;
+    }
+    return true;
+}
+
+std::optional<bool> RecordDataset::SeekLocate(const std::vector<int> &indexes,
+                                              const std::vector<Value> &values,
+                                              LocateOptions options)
+{
+    // The key fields must lead the order, ascending, with the locate's case rule, and each
+    // key must compare the way the sort did: text keys on text fields, numbers on numbers.
+    if (m_activeOrder.size() < indexes.size() || indexes.empty())
+        return std::nullopt;
+    for (std::size_t j = 0; j < indexes.size(); ++j) {
+        const OrderField &of = m_activeOrder[j];
+        if (m_orderIndexes[j] != indexes[j] || of.descending || values[j].IsNull())
+            return std::nullopt;
+        const FieldType type = FieldAt(indexes[j]).DataType();
+        const bool textField = IsTextType(type);
+        const bool textKey = values[j].kind() == ValueKind::Text;
+        if (textField != textKey || (!textField && !IsNumericType(type)) ||
+            (textKey && of.caseInsensitive != options.caseInsensitive))
+            return std::nullopt;
+        if (!textField && (options.partialKey || options.caseInsensitive))
+            return std::nullopt;
+    }
+    // First row whose key is not less than the values; a partial text key finds the first
+    // text that begins with it the same way.
+    std::int64_t lo = 0, hi = ViewSize();
+    while (lo < hi) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        LoadInto(ViewId(mid), m_scratch);
+        int c = 0;
+        for (std::size_t j = 0; j < indexes.size() && c == 0; ++j) {
+            const Value &v = BufferValue(m_scratch, indexes[j]);
+            c = v.IsNull() ? -1 : CompareValues(v, values[j], options.caseInsensitive);
+        }
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo >= ViewSize())
+        return false;
+    std::vector<std::string> keyTexts(values.size());
+    for (std::size_t j = 0; j < values.size(); ++j)
+        LocateText(values[j], keyTexts[j]);
+    std::string text;
+    LoadInto(ViewId(lo), m_scratch);
+    if (!LocateMatches(m_scratch, indexes, values, keyTexts, options, text))
+        return false;
+    m_row = lo;
+    SetEofBof(false, false);
+    return true;
+}
+
 bool RecordDataset::InternalLocate(const std::vector<Field *> &fields,
                                    const std::vector<Value> &values, LocateOptions options)
 {
     std::vector<int> indexes;
     for (const Field *f : fields)
         indexes.push_back(f->Index());
+    if (const std::optional<bool> found = SeekLocate(indexes, values, options))
+        return *found;
     std::vector<std::string> keyTexts(values.size());
     for (std::size_t j = 0; j < values.size(); ++j)
         LocateText(values[j], keyTexts[j]);
     std::string text;
-    for (std::size_t row = 0; row < m_view.size(); ++row) {
-        LoadInto(m_view[row], m_scratch);
-        bool match = true;
-        for (std::size_t j = 0; j < indexes.size() && match; ++j) {
-            const Value &v = BufferValue(m_scratch, indexes[j]);
-            const Value &key = values[j];
-            if (key.IsNull()) {
-                match = v.IsNull() || (v.kind() == ValueKind::Text && v.textValue().empty());
-            } else if (key.kind() == ValueKind::Text) {
-                // Text keys compare with the field's text; null reads as the empty text.
-                LocateText(v, text);
-                if (options.partialKey)
-                    match = BeginsWith(text, keyTexts[j], options.caseInsensitive);
-                else if (options.caseInsensitive)
-                    match = EqualsNoCase(text, keyTexts[j]);
-                else
-                    match = text == keyTexts[j] || (v.kind() != ValueKind::Text && !v.IsNull() &&
-                                                    CompareValues(v, key) == 0);
-            } else {
-                match = !v.IsNull() && CompareValues(v, key, options.caseInsensitive) == 0;
-            }
-        }
-        if (match) {
-            m_row = static_cast<std::int64_t>(row);
+    const std::int64_t n = ViewSize();
+    for (std::int64_t row = 0; row < n; ++row) {
+        LoadInto(ViewId(row), m_scratch);
+        if (LocateMatches(m_scratch, indexes, values, keyTexts, options, text)) {
+            m_row = row;
             SetEofBof(false, false);
             return true;
         }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,22 +49,50 @@ struct RecordBuffer {
 //      or mark the table dirty and write in Flush (called outside batches after every change).
 //      An append that returns kNoRecord was stored but is shown only after a refresh.
 //   5. Deleted records that stay in the file: IsRecordDeleted. Indexes: TableIndexDefs and,
-//      when the driver can read an index file, ReadIndexOrder.
+//      when the driver can read an index file, ReadIndexOrder (also used for an order whose
+//      fields are an index's fields).
+//   7. Opening stays O(1) when NaturalOrderIsIdentity answers cheaply: the view is then
+//      "row i is record i" and holds no list. A driver whose database can order and filter
+//      overrides PushDownView.
 //   6. Call Close() in the driver's destructor, so that pending changes are written while the
 //      driver still exists.
 // Unsupported operations throw Error::notSupported (code 12289), as the defaults here do.
+// What PushDownView is asked to do, and answers that it did.
+struct ViewRequest {
+    const std::vector<OrderField> &order;
+    const std::string &filterText; // empty when no filter applies
+    FilterOptions filterOptions;
+    const std::vector<Value> &rangeLow; // on the leading order fields
+    const std::vector<Value> &rangeHigh;
+};
+struct ViewPushDown {
+    bool ordered = false;  // the natural order now follows the request's order
+    bool filtered = false; // only records passing the filter remain
+    bool ranged = false;   // only records within the range remain
+};
+
 class RecordDataset : public Dataset {
 public:
     RecordDataset();
     ~RecordDataset() override;
 
     const Value &FieldValue(int index) const override;
+    Value ValueAt(std::int64_t row, int field) const override;
     std::vector<IndexDef> IndexDefs() const override;
+    DatasetCapabilities Capabilities() const override;
 
     // The id of the current record (kNoRecord when none) and of row i of the view.
     RecordId CurrentId() const;
-    std::int64_t ViewSize() const { return static_cast<std::int64_t>(m_view.size()); }
-    RecordId ViewId(std::int64_t row) const { return m_view[static_cast<std::size_t>(row)]; }
+    std::int64_t ViewSize() const
+    {
+        return m_identity ? m_identityCount : static_cast<std::int64_t>(m_view.size());
+    }
+    RecordId ViewId(std::int64_t row) const
+    {
+        return m_identity ? static_cast<RecordId>(row) : m_view[static_cast<std::size_t>(row)];
+    }
+    // Whether the view is the table's natural order held as no list (for tests and benches).
+    bool IdentityView() const { return m_identity; }
 
 protected:
     // ---- What a driver supplies -------------------------------------------------------
@@ -77,6 +106,19 @@ protected:
     virtual bool IsRecordDeleted(RecordId) const { return false; }
     // The records in the table's own order (default: every record not deleted, by id).
     virtual void NaturalOrder(std::vector<RecordId> &ids) const;
+    // Whether the natural order is every record by id, 0 .. PhysicalRecordCount() - 1, so
+    // that the view needs no list of ids. Default: false (the view is listed at open).
+    virtual bool NaturalOrderIsIdentity() const;
+    // Lets the database do the order, filter and range of a view (an SQL driver turns them
+    // into ORDER BY and WHERE and reads the records again); the base does what is left on
+    // the client. Default: nothing is pushed down.
+    virtual ViewPushDown PushDownView(const ViewRequest &) { return {}; }
+    // Bookmarks that outlive a refresh: the stable name of a record (default: its id) and
+    // the record a name stands for now (kNoRecord when gone).
+    virtual std::uint64_t BookmarkOfRecord(RecordId id) const { return id; }
+    virtual RecordId RecordOfBookmark(std::uint64_t bookmark) const;
+    // Capabilities beyond those the base has (random access, index orders, seek locate).
+    virtual void AddCapabilities(DatasetCapabilities &) const {}
     // Fills buf for record id: its values (and MarkAllDecoded) or its raw bytes.
     virtual void ReadRecord(RecordId id, RecordBuffer &buf) const = 0;
     // Decodes field index of a buffer filled by ReadRecord. Default: nothing (ReadRecord
@@ -104,6 +146,9 @@ protected:
     // The defs given at open, and a field's value decoded from a buffer.
     const Value &BufferValue(RecordBuffer &buf, int index) const;
     bool InBatch() const { return m_inBatch; }
+    // Forgets records read for random access (after a driver changed records behind the
+    // base's back, e.g. a recall or a reload).
+    void ForgetCachedRecords() const;
 
     // ---- Dataset implementation -------------------------------------------------------
     void InternalOpen(std::vector<FieldDef> &defs) override;
@@ -115,6 +160,8 @@ protected:
     std::int64_t InternalRecNo() const override;
     void InternalSetRecNo(std::int64_t recNo) override;
     std::int64_t InternalRecordCount() const override;
+    std::int64_t InternalRowCount() const override;
+    std::int64_t InternalCurrentRow() const override;
     bool InternalHasRecord() const override;
     Bookmark InternalBookmark() const override;
     bool InternalBookmarkValid(Bookmark b) const override;
@@ -138,14 +185,29 @@ private:
     const RecordBuffer &CurrentBuffer() const; // loads the current record when needed
     void LoadInto(RecordId id, RecordBuffer &buf) const;
     void BuildView();
-    bool PassesFilterAndRange(RecordId id);
+    bool PassesFilterAndRange(RecordId id, bool filter, bool range);
     void SortIds(std::vector<RecordId> &ids, const std::vector<OrderField> &order);
+    bool OrderFromMatchingIndex(const std::vector<OrderField> &order, std::vector<RecordId> &ids);
     int CompareKeys(RecordId a, RecordId b);
     std::int64_t PositionOf(RecordId id) const; // -1 when not in the view
-    void PlaceInView(RecordId id, std::int64_t hint);
+    // The row a stored record takes in the view (hint: where it was or was inserted), -1
+    // when the filter or range hides it; InsertIntoView puts it there and makes it current.
+    std::int64_t RowForNewRecord(RecordId id, std::int64_t hint);
+    void InsertIntoView(RecordId id, std::int64_t row);
     void RemoveFromView(std::int64_t row);
+    void KeepRowInView();   // the current row stays within the view after a removal
+    void MaterializeView(); // turns an identity view into a list
     void InvalidatePositions() { m_positionsValid = false; }
+    // Locate by binary search on a view sorted by the key fields; nullopt when it cannot.
+    std::optional<bool> SeekLocate(const std::vector<int> &indexes,
+                                   const std::vector<Value> &values, LocateOptions options);
+    bool LocateMatches(RecordBuffer &buf, const std::vector<int> &indexes,
+                       const std::vector<Value> &values, const std::vector<std::string> &keyTexts,
+                       LocateOptions options, std::string &text) const;
+    const RecordBuffer &CachedRecord(RecordId id) const;
 
+    bool m_identity = false;                       // row i is record i; m_view is empty
+    std::int64_t m_identityCount = 0;              // the rows of an identity view
     std::vector<RecordId> m_view;                  // the visible records in view order
     mutable std::vector<std::uint32_t> m_position; // id -> row + 1 (0: not visible), lazy
     mutable bool m_positionsValid = false;
@@ -162,6 +224,10 @@ private:
     std::vector<int> m_orderIndexes;       // its field indexes
     bool m_inBatch = false;
     std::vector<FieldDef> m_defs;
+    ViewPushDown m_pushed; // what the driver does of the current view
+    static constexpr std::size_t kCachedRecords = 32;
+    mutable std::vector<RecordBuffer> m_cache; // records read by ValueAt, round robin
+    mutable std::size_t m_cacheNext = 0;
 };
 
 } // namespace vellum::engine

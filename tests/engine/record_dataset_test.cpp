@@ -60,7 +60,45 @@ public:
     }
     void Scrolled(Dataset &) override { log += "scroll "; }
     void AfterOpen(Dataset &) override { log += "open "; }
+    void RowsInserted(Dataset &d, std::int64_t first, std::int64_t count) override
+    {
+        log += "inserted:" + std::to_string(first) + "+" + std::to_string(count) + "/" +
+               std::to_string(d.RowCount()) + " ";
+    }
+    void RowsRemoved(Dataset &d, std::int64_t first, std::int64_t count) override
+    {
+        log += "removed:" + std::to_string(first) + "+" + std::to_string(count) + "/" +
+               std::to_string(d.RowCount()) + " ";
+    }
+    void RowsChanged(Dataset &, std::int64_t first, std::int64_t last) override
+    {
+        log += "changed:" + std::to_string(first) + "-" + std::to_string(last) + " ";
+    }
 };
+
+// Every row's values read through ValueAt, "|"-separated rows of ","-joined fields.
+std::string RowsByValueAt(const Dataset &d)
+{
+    std::string out;
+    for (std::int64_t row = 0; row < d.RowCount(); ++row) {
+        out += row ? "|" : "";
+        for (int f = 0; f < d.FieldCount(); ++f)
+            out += (f ? "," : "") + d.ValueAt(row, f).ToText();
+    }
+    return out;
+}
+
+// The same read by walking the cursor.
+std::string RowsByCursor(Dataset &d)
+{
+    std::string out;
+    for (d.First(); !d.Eof(); d.Next()) {
+        out += out.empty() ? "" : "|";
+        for (int f = 0; f < d.FieldCount(); ++f)
+            out += (f ? "," : "") + d.FieldAt(f).GetValue().ToText();
+    }
+    return out;
+}
 
 } // namespace
 
@@ -283,7 +321,7 @@ TEST(RecordDataset, ObserversAndSuspendedUpdates)
     t.Edit();
     t.FieldByName("AGE").SetAsInteger(1);
     t.Post();
-    EXPECT_EQ(r.log, "scroll state:dsEdit field:AGE state:dsBrowse data ");
+    EXPECT_EQ(r.log, "scroll state:dsEdit field:AGE changed:1-1 state:dsBrowse ");
     r.log.clear();
     t.DisableControls();
     t.DisableControls();
@@ -319,4 +357,122 @@ TEST(RecordDataset, WritesOutAfterEachChangeOrOncePerBatch)
     t.EndBatch();
     EXPECT_EQ(t.flushes, 3);
     EXPECT_EQ(t.RecordCount(), 14);
+}
+
+TEST(RecordDataset, RowNoticesTellInsertsDeletesAndPostsInOrder)
+{
+    auto people = People();
+    CountingTable &t = *people;
+    t.Open();
+    EXPECT_TRUE(t.IdentityView());
+    Recorder r;
+    t.AddObserver(&r);
+    t.SetRecNo(3); // Baker
+    r.log.clear();
+    t.Insert(); // a pending row at 2, shown before Baker
+    EXPECT_EQ(t.CurrentRow(), 2);
+    EXPECT_EQ(t.ValueAt(3, 0).ToText(), "Baker");
+    t.FieldByName("NAME").SetAsString("New");
+    EXPECT_EQ(t.ValueAt(2, 0).ToText(), "New");
+    t.Post(); // stays where it was shown
+    t.Delete();
+    t.Append();
+    t.Cancel();
+    EXPECT_EQ(r.log, "inserted:2+1/6 state:dsInsert field:NAME changed:2-2 state:dsBrowse "
+                     "removed:2+1/5 inserted:5+1/6 state:dsInsert removed:5+1/5 state:dsBrowse ");
+    // In an order, an edit that moves the record is a removal and an insertion.
+    t.SetIndexFieldNames("NAME");
+    t.First(); // Baker
+    r.log.clear();
+    t.Edit();
+    t.FieldByName("NAME").SetAsString("Zed");
+    t.Post();
+    // Baker, Carter, Smith, adams, smithers: Zed goes between Smith and adams.
+    EXPECT_EQ(r.log, "state:dsEdit field:NAME removed:0+1/4 inserted:2+1/5 state:dsBrowse ");
+    EXPECT_EQ(t.CurrentRow(), 2);
+    EXPECT_EQ(t.FieldByName("NAME").AsString(), "Zed");
+    t.RemoveObserver(&r);
+}
+
+TEST(RecordDataset, ValueAtReadsEveryRowWithoutMovingTheCursor)
+{
+    auto people = People();
+    CountingTable &t = *people;
+    t.Open();
+    Recorder r;
+    t.AddObserver(&r);
+    const struct {
+        const char *order;
+        const char *filter;
+    } cases[] = {{"", ""}, {"NAME", ""}, {"AGE;NAME", "AGE >= 30"}, {"CITY", "NAME <> 'Baker'"}};
+    for (const auto &c : cases) {
+        t.SetIndexFieldNames(c.order);
+        t.SetFilter(c.filter);
+        t.SetFiltered(*c.filter != 0);
+        t.SetRecNo(2);
+        r.log.clear();
+        const std::string byValueAt = RowsByValueAt(t);
+        EXPECT_EQ(r.log, "") << c.order;
+        EXPECT_EQ(t.RecNo(), 2) << c.order;
+        EXPECT_EQ(byValueAt, RowsByCursor(t)) << c.order << " " << c.filter;
+    }
+    EXPECT_THROW(t.ValueAt(t.RowCount(), 0), Error);
+    EXPECT_THROW(t.ValueAt(0, 3), Error);
+    t.RemoveObserver(&r);
+}
+
+TEST(RecordDataset, LocateOnTheOrderSearchesAndFindsWhatTheWalkFinds)
+{
+    auto people = People();
+    CountingTable &t = *people;
+    t.Open();
+    const struct {
+        const char *order;
+        const char *fields;
+        std::vector<Value> keys;
+        LocateOptions options;
+        const char *found; // "" when none
+    } cases[] = {
+        {"NAME", "NAME", {Value::Str("Smith")}, {}, "Smith"},
+        {"NAME", "NAME", {Value::Str("smi")}, {false, true}, "smithers"},
+        {"NAME", "NAME", {Value::Str("Smit")}, {}, ""},
+        {"AGE;NAME", "AGE", {Value::Int(30)}, {}, "adams"},
+        {"AGE;NAME", "AGE;NAME", {Value::Int(30), Value::Str("smithers")}, {}, "smithers"},
+        {"AGE", "AGE", {Value::Int(31)}, {}, ""},
+        {"CITY", "CITY", {Value()}, {}, "smithers"},
+    };
+    for (const auto &c : cases) {
+        t.SetIndexFieldNames(c.order);
+        t.Last();
+        const bool found = t.Locate(c.fields, c.keys, c.options);
+        EXPECT_EQ(found, *c.found != 0) << c.order << " " << c.fields;
+        if (found)
+            EXPECT_EQ(t.FieldByName("NAME").AsString(), c.found) << c.order;
+        else
+            EXPECT_EQ(t.FieldByName("NAME").AsString(), t.ValueAt(4, 0).ToText());
+    }
+}
+
+TEST(RecordDataset, IdentityViewBecomesAListWhenARecordLeavesTheMiddle)
+{
+    auto people = People();
+    CountingTable &t = *people;
+    t.Open();
+    ASSERT_TRUE(t.IdentityView());
+    t.Append();
+    t.FieldByName("NAME").SetAsString("Last");
+    t.Post();
+    EXPECT_TRUE(t.IdentityView());
+    t.SetRecNo(2);
+    const Bookmark baker = [&] {
+        t.SetRecNo(3);
+        return t.GetBookmark();
+    }();
+    t.SetRecNo(2);
+    t.Delete();
+    EXPECT_FALSE(t.IdentityView());
+    EXPECT_EQ(RowsByValueAt(t), RowsByCursor(t));
+    EXPECT_EQ(t.RecordCount(), 5);
+    t.GotoBookmark(baker);
+    EXPECT_EQ(t.FieldByName("NAME").AsString(), "Baker");
 }

@@ -382,6 +382,17 @@ std::vector<IndexDef> DbfDataset::TableIndexDefs() const
     return out;
 }
 
+bool DbfDataset::NaturalOrderIsIdentity() const
+{
+    return m_showDeleted || !m_table.AnyDeleted();
+}
+
+void DbfDataset::AddCapabilities(DatasetCapabilities &caps) const
+{
+    caps.cheapCount = true;
+    caps.indexOrder = !m_tags.empty();
+}
+
 bool DbfDataset::ReadIndexOrder(const IndexDef &def, std::vector<RecordId> &ids) const
 {
     for (const DbfIndexTag &tag : m_tags) {

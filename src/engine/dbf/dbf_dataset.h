@@ -71,6 +71,8 @@ protected:
     void ReloadTable() override;
     RecordId PhysicalRecordCount() const override;
     bool IsRecordDeleted(RecordId id) const override;
+    bool NaturalOrderIsIdentity() const override;
+    void AddCapabilities(DatasetCapabilities &caps) const override;
     void ReadRecord(RecordId id, RecordBuffer &buf) const override;
     void DecodeField(RecordBuffer &buf, int index) const override;
     bool CanWriteTable() const override { return !m_table.IsReadOnly(); }

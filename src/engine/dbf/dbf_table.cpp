@@ -304,6 +304,24 @@ std::string_view DbfTable::RecordBytes(std::uint32_t index) const
     return {m_map + offset, static_cast<std::size_t>(m_header.recordLength)};
 }
 
+bool DbfTable::AnyDeleted() const
+{
+    const std::uint64_t length = m_header.recordLength;
+    if (length == 0)
+        return false;
+    const std::uint64_t start = m_header.headerLength;
+    const std::uint64_t fit = m_fileSize > start ? (m_fileSize - start) / length : 0;
+    const std::uint64_t inFile = std::min<std::uint64_t>(m_recordCount, fit);
+    const char *mark = m_map + start;
+    for (std::uint64_t i = 0; i < inFile; ++i, mark += length)
+        if (*mark == '*')
+            return true;
+    for (std::size_t at = 0; at < m_pending.size(); at += length)
+        if (m_pending[at] == '*')
+            return true;
+    return false;
+}
+
 int DbfTable::FindField(std::string_view name) const
 {
     for (int i : m_visible) {

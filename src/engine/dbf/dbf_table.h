@@ -68,6 +68,8 @@ public:
     std::uint32_t RecordCount() const { return m_recordCount + m_pendingCount; }
     std::string_view RecordBytes(std::uint32_t index) const;
     bool IsDeleted(std::uint32_t index) const { return RecordBytes(index)[0] == '*'; }
+    // Whether any record carries the deleted mark (one pass over the marks, no decoding).
+    bool AnyDeleted() const;
 
     // Decodes one field of a record's bytes; memo fields are read from the memo file.
     void DecodeValue(std::string_view record, int field, DbfValue &out) const;
