@@ -588,9 +588,7 @@ void Dataset::ApplyView()
     CheckBrowseMode();
     const Bookmark current = InternalHasRecord() ? InternalBookmark() : Bookmark{};
     InternalApplyView();
-    if (current.IsValid() && InternalBookmarkValid(current))
-        InternalGotoBookmark(current);
-    else
+    if (!current.IsValid() || !InternalFindAfterViewChange(current))
         InternalFirst();
     NotifyDataChanged();
 }

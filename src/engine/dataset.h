@@ -265,6 +265,15 @@ protected:
     // Called when the filter text or options change while filtering is on; throws
     // kErrFilterSyntax for a bad text before anything changes.
     virtual void InternalPrepareFilter(const std::string &text, FilterOptions options) = 0;
+    // Makes the record of a bookmark current again after the view changed; false when it is
+    // no longer visible (or, in a view read on demand, not among its first rows).
+    virtual bool InternalFindAfterViewChange(Bookmark b)
+    {
+        if (!InternalBookmarkValid(b))
+            return false;
+        InternalGotoBookmark(b);
+        return true;
+    }
     // Resolves a named index into its order (called by SetIndexName while open).
     virtual std::vector<OrderField> InternalIndexOrder(const std::string &name) const;
 

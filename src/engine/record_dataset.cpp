@@ -6,6 +6,7 @@
 #include "engine/unicode.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace vellum::engine {
@@ -97,6 +98,68 @@ bool RecordDataset::NaturalOrderIsIdentity() const
     return false;
 }
 
+RecordId RecordDataset::FirstDeletedRecord(RecordId from, RecordId to) const
+{
+    for (RecordId id = from; id < to; ++id)
+        if (IsRecordDeleted(id))
+            return id;
+    return kNoRecord;
+}
+
+void RecordDataset::EnsureViewRows(std::int64_t rows) const
+{
+    while (m_source && static_cast<std::int64_t>(m_view.size()) < rows) {
+        const std::int64_t missing = rows - static_cast<std::int64_t>(m_view.size());
+        const auto want = static_cast<std::size_t>(std::clamp<std::int64_t>(missing, 256, 1 << 20));
+        bool more = false;
+        try {
+            more = m_source->Next(m_view, want);
+        } catch (...) {
+            m_source.reset(); // told once; the rows read so far stay until the view is rebuilt
+            throw;
+        }
+        if (!more)
+            m_source.reset();
+    }
+    if (!m_identity || m_checkedRows >= rows || m_checkedRows >= m_identityCount)
+        return;
+    // Checked ahead in steps, so that a walk does not ask record by record.
+    constexpr std::int64_t kCheckAhead = 1 << 16;
+    const std::int64_t to = std::min(
+        m_identityCount,
+        std::max(rows, m_checkedRows + std::min(m_identityCount - m_checkedRows, kCheckAhead)));
+    const RecordId hidden =
+        FirstDeletedRecord(static_cast<RecordId>(m_checkedRows), static_cast<RecordId>(to));
+    if (hidden == kNoRecord) {
+        m_checkedRows = to;
+        return;
+    }
+    // A deleted record: the rows before it stay, the view becomes the list of the rest.
+    m_view.resize(hidden);
+    std::iota(m_view.begin(), m_view.end(), RecordId{0});
+    const auto count = static_cast<RecordId>(m_identityCount);
+    for (RecordId id = hidden; id < count; ++id)
+        if (!IsRecordDeleted(id))
+            m_view.push_back(id);
+    m_identity = false;
+    m_identityCount = m_checkedRows = 0;
+    m_positionsValid = false;
+}
+
+std::int64_t RecordDataset::ViewSize() const
+{
+    EnsureViewRows(std::numeric_limits<std::int64_t>::max());
+    return m_identity ? m_identityCount : static_cast<std::int64_t>(m_view.size());
+}
+
+std::int64_t RecordDataset::ViewRowsUpTo(std::int64_t rows) const
+{
+    EnsureViewRows(rows);
+    if (m_identity)
+        return std::min(rows, m_identityCount);
+    return std::min(rows, static_cast<std::int64_t>(m_view.size()));
+}
+
 RecordId RecordDataset::RecordOfBookmark(std::uint64_t bookmark) const
 {
     return bookmark < PhysicalRecordCount() ? static_cast<RecordId>(bookmark) : kNoRecord;
@@ -159,7 +222,7 @@ void RecordDataset::LoadInto(RecordId id, RecordBuffer &buf) const
 
 RecordId RecordDataset::CurrentId() const
 {
-    if (m_row < 0 || m_row >= ViewSize())
+    if (m_row < 0 || ViewRowsUpTo(m_row + 1) <= m_row)
         return kNoRecord;
     return ViewId(m_row);
 }
@@ -198,7 +261,7 @@ Value RecordDataset::ValueAt(std::int64_t row, int field) const
         if (row > m_insertRow)
             --viewRow;
     }
-    if (viewRow < 0 || viewRow >= ViewSize())
+    if (viewRow < 0 || ViewRowsUpTo(viewRow + 1) <= viewRow)
         Fail(kErrGeneral, "Row " + std::to_string(row) + " is outside the dataset");
     if (m_editing && viewRow == m_row)
         return m_edit.values[f];
@@ -236,12 +299,13 @@ void RecordDataset::InternalOpen(std::vector<FieldDef> &defs)
     m_positionsValid = false;
     m_row = -1;
     m_identity = false;
-    m_identityCount = 0;
+    m_identityCount = m_checkedRows = 0;
     m_current = RecordBuffer{};
     m_edit = RecordBuffer{};
     m_scratch = RecordBuffer{};
     m_cache.clear();
     m_pushed = {};
+    m_source.reset();
     m_editing = m_inserting = false;
     m_filter.reset();
     OpenTable(defs);
@@ -265,10 +329,11 @@ void RecordDataset::InternalClose()
     m_position.shrink_to_fit();
     m_positionsValid = false;
     m_identity = false;
-    m_identityCount = 0;
+    m_identityCount = m_checkedRows = 0;
     m_row = -1;
     m_current = RecordBuffer{};
     m_cache.clear();
+    m_source.reset();
     m_filter.reset();
     m_inBatch = false;
     CloseTable();
@@ -300,7 +365,7 @@ void RecordDataset::InternalRefresh()
 
 void RecordDataset::InternalFirst()
 {
-    const bool empty = ViewSize() == 0;
+    const bool empty = ViewRowsUpTo(1) == 0;
     m_row = empty ? -1 : 0;
     SetEofBof(empty, true);
 }
@@ -313,7 +378,13 @@ void RecordDataset::InternalLast()
 
 std::int64_t RecordDataset::InternalMoveBy(std::int64_t distance)
 {
-    const std::int64_t n = ViewSize();
+    // Only as many rows as the move needs are learnt: n is the size, or more than the target.
+    const std::int64_t from = std::max<std::int64_t>(m_row, 0);
+    const std::int64_t want = distance <= 0 ? from + 1
+                              : distance >= std::numeric_limits<std::int64_t>::max() - from - 1
+                                  ? std::numeric_limits<std::int64_t>::max()
+                                  : from + distance + 1;
+    const std::int64_t n = ViewRowsUpTo(want);
     if (n == 0) {
         m_row = -1;
         SetEofBof(true, true);
@@ -344,7 +415,7 @@ std::int64_t RecordDataset::InternalRecNo() const
 
 void RecordDataset::InternalSetRecNo(std::int64_t recNo)
 {
-    if (recNo < 1 || recNo > ViewSize())
+    if (recNo < 1 || ViewRowsUpTo(recNo) < recNo)
         return;
     m_row = recNo - 1;
     SetEofBof(false, false);
@@ -378,9 +449,13 @@ std::int64_t RecordDataset::PositionOf(RecordId id) const
 {
     if (id == kNoRecord)
         return -1;
-    if (m_identity)
-        return id < m_identityCount ? static_cast<std::int64_t>(id) : -1;
+    if (m_identity) {
+        EnsureViewRows(static_cast<std::int64_t>(id) + 1);
+        if (m_identity)
+            return id < m_identityCount ? static_cast<std::int64_t>(id) : -1;
+    }
     if (!m_positionsValid) {
+        ViewSize(); // the whole view is needed
         m_position.assign(PhysicalRecordCount(), 0);
         for (std::size_t row = 0; row < m_view.size(); ++row)
             if (m_view[row] < m_position.size())
@@ -559,10 +634,13 @@ void RecordDataset::MaterializeView()
 {
     if (!m_identity)
         return;
-    m_view.resize(static_cast<std::size_t>(m_identityCount));
+    const std::int64_t count = ViewSize(); // may list the view already
+    if (!m_identity)
+        return;
+    m_view.resize(static_cast<std::size_t>(count));
     std::iota(m_view.begin(), m_view.end(), RecordId{0});
     m_identity = false;
-    m_identityCount = 0;
+    m_identityCount = m_checkedRows = 0;
     InvalidatePositions();
 }
 
@@ -572,6 +650,7 @@ void RecordDataset::RemoveFromView(std::int64_t row)
         return;
     if (m_identity && row == m_identityCount - 1) {
         --m_identityCount; // the last record of an identity view: it stays one
+        m_checkedRows = std::min(m_checkedRows, m_identityCount);
         return;
     }
     MaterializeView();
@@ -601,7 +680,8 @@ void RecordDataset::InsertIntoView(RecordId id, std::int64_t row)
 {
     const bool atEnd = row == ViewSize();
     if (m_identity && atEnd && id == m_identityCount) {
-        ++m_identityCount; // appended at the end of an identity view: it stays one
+        // Appended at the end of an identity view (ViewSize checked every row): it stays one.
+        m_checkedRows = ++m_identityCount;
     } else {
         MaterializeView();
         m_view.insert(m_view.begin() + row, id);
@@ -711,12 +791,12 @@ void RecordDataset::SortIds(std::vector<RecordId> &ids, const std::vector<OrderF
     ids.swap(sorted);
 }
 
-bool RecordDataset::OrderFromMatchingIndex(const std::vector<OrderField> &order,
-                                           std::vector<RecordId> &ids)
+std::optional<IndexDef> RecordDataset::MatchingIndex(const std::vector<OrderField> &order) const
 {
     for (const IndexDef &d : TableIndexDefs()) {
-        // A unique index lists one record of equal keys only: it is no order of all records.
-        if (d.unique || d.fields.size() != order.size())
+        // A unique index lists one record of equal keys only: it is no order of all records;
+        // an index on an expression orders by something else than the fields' values.
+        if (d.unique || !d.expression.empty() || d.fields.size() != order.size())
             continue;
         bool same = true;
         for (std::size_t i = 0; i < order.size() && same; ++i) {
@@ -725,10 +805,10 @@ bool RecordDataset::OrderFromMatchingIndex(const std::vector<OrderField> &order,
                    (f.descending || d.descending) == order[i].descending &&
                    (f.caseInsensitive || d.caseInsensitive) == order[i].caseInsensitive;
         }
-        if (same && ReadIndexOrder(d, ids))
-            return true;
+        if (same)
+            return d;
     }
-    return false;
+    return std::nullopt;
 }
 
 void RecordDataset::BuildView()
@@ -755,26 +835,39 @@ void RecordDataset::BuildView()
         m_orderIndexes.push_back(FieldByName(of.name).Index());
     InvalidatePositions();
 
-    std::vector<RecordId> ids;
-    bool ordered = false;
+    // The index the view follows: the one named, or one whose fields are the order's.
+    std::optional<IndexDef> index;
     if (!IndexName().empty()) {
         for (const IndexDef &d : TableIndexDefs())
-            if (EqualsNoCase(d.name, IndexName()) && ReadIndexOrder(d, ids)) {
-                ordered = true;
-                break;
-            }
+            if (EqualsNoCase(d.name, IndexName()))
+                index = d;
+    } else if (orderLeft) {
+        index = MatchingIndex(order);
     }
+    m_source.reset();
+    if (index && !filterLeft && !rangeLeft) {
+        if ((m_source = IndexOrderSource(*index))) {
+            m_view.clear();
+            m_identity = false;
+            m_identityCount = m_checkedRows = 0;
+            return;
+        }
+    }
+    std::vector<RecordId> ids;
+    const bool ordered = index && ReadIndexOrder(*index, ids);
     // The table's own order with nothing to take out: row i is record i, no list is built.
-    if (!ordered && !orderLeft && !filterLeft && !rangeLeft && NaturalOrderIsIdentity()) {
+    const bool plain = !ordered && !orderLeft && !filterLeft && !rangeLeft;
+    if (plain && (NaturalOrderIsIdentity() || NaturalOrderSkipsOnlyDeleted())) {
         m_view.clear();
         m_view.shrink_to_fit();
         m_identity = true;
         m_identityCount = PhysicalRecordCount();
+        m_checkedRows = NaturalOrderIsIdentity() ? m_identityCount : 0;
         return;
     }
     m_identity = false;
-    m_identityCount = 0;
-    if (!ordered && !(orderLeft && OrderFromMatchingIndex(order, ids))) {
+    m_identityCount = m_checkedRows = 0;
+    if (!ordered) {
         NaturalOrder(ids);
         if (orderLeft)
             SortIds(ids, order);
@@ -792,7 +885,25 @@ void RecordDataset::BuildView()
 void RecordDataset::InternalApplyView()
 {
     BuildView();
-    m_row = ViewSize() == 0 ? -1 : 0;
+    m_row = ViewRowsUpTo(1) == 0 ? -1 : 0;
+}
+
+bool RecordDataset::InternalFindAfterViewChange(Bookmark b)
+{
+    if (!m_source)
+        return Dataset::InternalFindAfterViewChange(b);
+    // An order read on demand is not read to its end to find one record: the record stays
+    // current when it is among the first rows, as it is after opening.
+    constexpr std::int64_t kLookAhead = 1 << 16;
+    const RecordId id = RecordOfBookmark(b.id);
+    const std::int64_t rows = ViewRowsUpTo(kLookAhead);
+    for (std::int64_t row = 0; row < rows; ++row)
+        if (ViewId(row) == id) {
+            m_row = row;
+            SetEofBof(false, false);
+            return true;
+        }
+    return false;
 }
 
 void RecordDataset::InternalPrepareFilter(const std::string &text, FilterOptions options)

@@ -57,6 +57,16 @@ struct RecordBuffer {
 //   6. Call Close() in the driver's destructor, so that pending changes are written while the
 //      driver still exists.
 // Unsupported operations throw Error::notSupported (code 12289), as the defaults here do.
+// The records of a view given a piece at a time (an index walked leaf by leaf), so that the
+// first rows of a big table's order show without reading the whole order.
+class ViewSource {
+public:
+    virtual ~ViewSource() = default;
+    // Appends at least want more ids (fewer at the end); false when no more follow. Throws
+    // engine::Error naming the file when it finds that its order does not fit the table.
+    virtual bool Next(std::vector<RecordId> &ids, std::size_t want) = 0;
+};
+
 // What PushDownView is asked to do, and answers that it did.
 struct ViewRequest {
     const std::vector<OrderField> &order;
@@ -81,16 +91,17 @@ public:
     std::vector<IndexDef> IndexDefs() const override;
     DatasetCapabilities Capabilities() const override;
 
-    // The id of the current record (kNoRecord when none) and of row i of the view.
+    // The id of the current record (kNoRecord when none); the rows of the view; the id of
+    // row i (i below ViewSize(), or below a count ViewRowsUpTo gave).
     RecordId CurrentId() const;
-    std::int64_t ViewSize() const
-    {
-        return m_identity ? m_identityCount : static_cast<std::int64_t>(m_view.size());
-    }
+    std::int64_t ViewSize() const;
     RecordId ViewId(std::int64_t row) const
     {
         return m_identity ? static_cast<RecordId>(row) : m_view[static_cast<std::size_t>(row)];
     }
+    // min(rows, ViewSize()) without learning more of the view than that takes: a walk over
+    // the first rows of a big table reads only those.
+    std::int64_t ViewRowsUpTo(std::int64_t rows) const;
     // Whether the view is the table's natural order held as no list (for tests and benches).
     bool IdentityView() const { return m_identity; }
 
@@ -109,6 +120,12 @@ protected:
     // Whether the natural order is every record by id, 0 .. PhysicalRecordCount() - 1, so
     // that the view needs no list of ids. Default: false (the view is listed at open).
     virtual bool NaturalOrderIsIdentity() const;
+    // Whether the natural order is every record by id but those IsRecordDeleted reports: the
+    // view then starts as "row i is record i" and the base looks for deleted records only as
+    // far as rows are asked for, listing the view once it meets one (dBASE hides deleted
+    // records, and a table has none as a rule). FirstDeletedRecord finds them in a range.
+    virtual bool NaturalOrderSkipsOnlyDeleted() const { return false; }
+    virtual RecordId FirstDeletedRecord(RecordId from, RecordId to) const;
     // Lets the database do the order, filter and range of a view (an SQL driver turns them
     // into ORDER BY and WHERE and reads the records again); the base does what is left on
     // the client. Default: nothing is pushed down.
@@ -141,6 +158,9 @@ protected:
     // records by the index's fields).
     virtual std::vector<IndexDef> TableIndexDefs() const { return {}; }
     virtual bool ReadIndexOrder(const IndexDef &, std::vector<RecordId> &) const { return false; }
+    // The order of an index read on demand (used when no filter or range is left to do);
+    // nullptr when the driver cannot, and ReadIndexOrder (or a sort) gives the order.
+    virtual std::unique_ptr<ViewSource> IndexOrderSource(const IndexDef &) const { return nullptr; }
 
     // ---- Helpers for drivers ----------------------------------------------------------
     // The defs given at open, and a field's value decoded from a buffer.
@@ -178,6 +198,7 @@ protected:
     bool InternalLocate(const std::vector<Field *> &fields, const std::vector<Value> &values,
                         LocateOptions options) override;
     void InternalApplyView() override;
+    bool InternalFindAfterViewChange(Bookmark b) override;
     void InternalPrepareFilter(const std::string &text, FilterOptions options) override;
     std::vector<OrderField> InternalIndexOrder(const std::string &name) const override;
 
@@ -187,7 +208,8 @@ private:
     void BuildView();
     bool PassesFilterAndRange(RecordId id, bool filter, bool range);
     void SortIds(std::vector<RecordId> &ids, const std::vector<OrderField> &order);
-    bool OrderFromMatchingIndex(const std::vector<OrderField> &order, std::vector<RecordId> &ids);
+    // An index whose order is the order of the fields (nullopt when none).
+    std::optional<IndexDef> MatchingIndex(const std::vector<OrderField> &order) const;
     int CompareKeys(RecordId a, RecordId b);
     std::int64_t PositionOf(RecordId id) const; // -1 when not in the view
     // The row a stored record takes in the view (hint: where it was or was inserted), -1
@@ -197,6 +219,8 @@ private:
     void RemoveFromView(std::int64_t row);
     void KeepRowInView();   // the current row stays within the view after a removal
     void MaterializeView(); // turns an identity view into a list
+    // Makes sure that the first rows of the view are known (see NaturalOrderSkipsOnlyDeleted).
+    void EnsureViewRows(std::int64_t rows) const;
     void InvalidatePositions() { m_positionsValid = false; }
     // Locate by binary search on a view sorted by the key fields; nullopt when it cannot.
     std::optional<bool> SeekLocate(const std::vector<int> &indexes,
@@ -206,9 +230,14 @@ private:
                        LocateOptions options, std::string &text) const;
     const RecordBuffer &CachedRecord(RecordId id) const;
 
-    bool m_identity = false;                       // row i is record i; m_view is empty
-    std::int64_t m_identityCount = 0;              // the rows of an identity view
-    std::vector<RecordId> m_view;                  // the visible records in view order
+    // The view: either "row i is record i" (identity; m_view empty) or the list m_view. An
+    // identity view's first m_checkedRows rows are known to be records; beyond them, records
+    // up to m_identityCount may still turn out deleted (and the view a list).
+    mutable bool m_identity = false;
+    mutable std::int64_t m_identityCount = 0;
+    mutable std::int64_t m_checkedRows = 0;
+    mutable std::vector<RecordId> m_view;
+    mutable std::unique_ptr<ViewSource> m_source;  // gives the rest of a list view on demand
     mutable std::vector<std::uint32_t> m_position; // id -> row + 1 (0: not visible), lazy
     mutable bool m_positionsValid = false;
     std::int64_t m_row = -1;        // current row in m_view, -1 when none

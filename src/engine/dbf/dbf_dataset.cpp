@@ -7,6 +7,7 @@
 #include "engine/error.h"
 #include "engine/unicode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unistd.h>
 
@@ -382,9 +383,10 @@ std::vector<IndexDef> DbfDataset::TableIndexDefs() const
     return out;
 }
 
-bool DbfDataset::NaturalOrderIsIdentity() const
+RecordId DbfDataset::FirstDeletedRecord(RecordId from, RecordId to) const
 {
-    return m_showDeleted || !m_table.AnyDeleted();
+    const std::uint32_t id = m_table.FirstDeleted(from, to);
+    return id == DbfTable::kNoDeletedRecord ? kNoRecord : id;
 }
 
 void DbfDataset::AddCapabilities(DatasetCapabilities &caps) const
@@ -393,11 +395,89 @@ void DbfDataset::AddCapabilities(DatasetCapabilities &caps) const
     caps.indexOrder = !m_tags.empty();
 }
 
+namespace {
+
+// A production tag's order read from its leaves as rows are needed. The keys must name every
+// record of the table once; a file that does not (changed by a program that kept no index)
+// is an error naming it, found as far as the walk has come.
+class DbfTagOrderSource final : public ViewSource {
+public:
+    DbfTagOrderSource(const DbfTable &table, const DbfIndexTag &tag, bool showDeleted)
+        : m_table(table), m_walker(tag), m_file(tag.file), m_showDeleted(showDeleted),
+          m_count(table.RecordCount()), m_seen(m_count, false)
+    {
+    }
+
+    bool Next(std::vector<RecordId> &ids, std::size_t want) override
+    {
+        m_records.clear();
+        const bool more = m_walker.Next(m_records, want);
+        for (const std::uint32_t r : m_records) {
+            if (r == 0 || r > m_count || m_seen[r - 1])
+                Mismatch();
+            m_seen[r - 1] = true;
+            ++m_walked;
+            if (m_showDeleted || !m_table.IsDeleted(r - 1))
+                ids.push_back(r - 1);
+        }
+        if (!more && m_walked != m_count)
+            Mismatch();
+        return more;
+    }
+
+private:
+    [[noreturn]] void Mismatch() const
+    {
+        throw Error(kErrBadFile, "Index file \"" + m_file + "\" does not match table \"" +
+                                     m_table.path() + "\": regenerate its indexes");
+    }
+
+    const DbfTable &m_table;
+    DbfIndexWalker m_walker;
+    std::string m_file;
+    bool m_showDeleted;
+    std::uint32_t m_count;
+    std::vector<bool> m_seen;
+    std::uint32_t m_walked = 0;
+    std::vector<std::uint32_t> m_records;
+};
+
+} // namespace
+
+std::unique_ptr<ViewSource> DbfDataset::IndexOrderSource(const IndexDef &def) const
+{
+    // Only a tag of the attached production index is known to match the records: the header
+    // mark is cleared at the first write that does not update the index. A tag with a filter
+    // or of unique keys lists only some records; descending tags are computed.
+    for (const DbfIndexTag &tag : m_tags) {
+        if (!EqualsNoCase(tag.name, def.name))
+            continue;
+        const bool production =
+            std::none_of(m_singleIndexes.begin(), m_singleIndexes.end(),
+                         [&](const DbfIndexTag &single) { return single.file == tag.file; });
+        if (!production || !m_table.header().HasProductionIndex() || !tag.forExpression.empty() ||
+            tag.unique || tag.descending)
+            return nullptr;
+        try {
+            return std::make_unique<DbfTagOrderSource>(m_table, tag, m_showDeleted);
+        } catch (const Error &) {
+            return nullptr; // a damaged index: the order is computed instead
+        }
+    }
+    return nullptr;
+}
+
 bool DbfDataset::ReadIndexOrder(const IndexDef &def, std::vector<RecordId> &ids) const
 {
     for (const DbfIndexTag &tag : m_tags) {
         if (!EqualsNoCase(tag.name, def.name))
             continue;
+        if (auto source = IndexOrderSource(def)) {
+            ids.clear();
+            while (source->Next(ids, 1 << 16)) {
+            }
+            return true;
+        }
         ids = DbfOrderByTag(m_table, tag, m_showDeleted);
         return true;
     }

@@ -71,7 +71,9 @@ protected:
     void ReloadTable() override;
     RecordId PhysicalRecordCount() const override;
     bool IsRecordDeleted(RecordId id) const override;
-    bool NaturalOrderIsIdentity() const override;
+    bool NaturalOrderIsIdentity() const override { return m_showDeleted; }
+    bool NaturalOrderSkipsOnlyDeleted() const override { return true; }
+    RecordId FirstDeletedRecord(RecordId from, RecordId to) const override;
     void AddCapabilities(DatasetCapabilities &caps) const override;
     void ReadRecord(RecordId id, RecordBuffer &buf) const override;
     void DecodeField(RecordBuffer &buf, int index) const override;
@@ -82,6 +84,7 @@ protected:
     void Flush() override;
     std::vector<IndexDef> TableIndexDefs() const override;
     bool ReadIndexOrder(const IndexDef &def, std::vector<RecordId> &ids) const override;
+    std::unique_ptr<ViewSource> IndexOrderSource(const IndexDef &def) const override;
 
 private:
     std::vector<DbfValue> ToDbfValues(const RecordBuffer &buf) const;

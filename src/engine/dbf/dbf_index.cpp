@@ -228,9 +228,128 @@ private:
 
 } // namespace
 
+// Walks a tag's leaves left to right. A compact tree: down the leftmost branch, then along
+// the right-sibling links. A multiple index: depth first with a stack of (page, next child).
+// Only the record numbers are unpacked.
+struct DbfIndexWalker::Tree {
+    MappedFile mapped;
+    std::string_view file;
+    bool mdx = false;
+    int keyLength = 0;
+    std::size_t itemLength = 0, blockSize = 0;
+    std::uint32_t nextLeaf = 0xFFFFFFFFu; // compact tree: the next leaf's offset
+    std::set<std::uint32_t> visited;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> stack; // multiple index
+    explicit Tree(const std::string &path) : mapped(path), file(mapped.Bytes()) {}
+};
+
+DbfIndexWalker::DbfIndexWalker(const DbfIndexTag &tag) : m_path(tag.file)
+{
+    m_tree = std::make_unique<Tree>(tag.file);
+    Tree &t = *m_tree;
+    const std::string ext = tag.file.substr(std::min(tag.file.size(), tag.file.size() - 4));
+    t.mdx = ext == ".mdx" || ext == ".MDX";
+    if (static_cast<std::uint64_t>(tag.header) + (t.mdx ? 24 : 1024) > t.file.size() ||
+        t.file.size() < 512)
+        Fail(m_path, "tag \"" + tag.name + "\" points past the end of the file");
+    if (t.mdx) {
+        const std::string_view h = t.file.substr(tag.header, 24);
+        const std::size_t keyLength = GetLE16(h, 12);
+        t.itemLength = GetLE16(h, 18);
+        t.blockSize = std::max<std::size_t>(GetLE16(t.file, 22), 512);
+        if (keyLength < 1 || t.itemLength < keyLength + 4 || t.blockSize > 32768 ||
+            t.itemLength + 12 > t.blockSize)
+            Fail(m_path, "a tag has impossible key sizes");
+        t.stack.emplace_back(GetLE32(h, 0), 0);
+        return;
+    }
+    t.keyLength = static_cast<int>(GetLE16(t.file, tag.header + 12));
+    if (t.keyLength < 1 || t.keyLength > 240)
+        Fail(m_path, "the key length is " + std::to_string(t.keyLength));
+    std::uint32_t offset = GetLE32(t.file, tag.header);
+    for (int depth = 0;; ++depth) {
+        if (depth > kMaxTreeDepth || offset % kCdxNode != 0 || offset + kCdxNode > t.file.size())
+            Fail(m_path, "a node pointer is out of range");
+        const std::string_view node = t.file.substr(offset, kCdxNode);
+        if (GetLE16(node, 0) & 2)
+            break;
+        if (GetLE16(node, 2) == 0)
+            return; // an empty tree
+        offset = GetBE32(node, 12 + static_cast<std::size_t>(t.keyLength) + 4);
+    }
+    t.nextLeaf = offset;
+}
+
+DbfIndexWalker::~DbfIndexWalker() = default;
+
+bool DbfIndexWalker::Next(std::vector<std::uint32_t> &out, std::size_t want)
+{
+    Tree &t = *m_tree;
+    const std::size_t target = out.size() + std::max<std::size_t>(want, 1);
+    if (t.mdx) {
+        while (!t.stack.empty() && out.size() < target) {
+            auto &[page, child] = t.stack.back();
+            const std::uint64_t offset = static_cast<std::uint64_t>(page) * 512;
+            if (t.stack.size() > kMaxTreeDepth || page == 0 || offset + t.blockSize > t.file.size())
+                Fail(m_path, "a node pointer is out of range");
+            const std::string_view node = t.file.substr(offset, t.blockSize);
+            const std::uint32_t count = GetLE32(node, 0);
+            if (8 + static_cast<std::uint64_t>(count) * t.itemLength + 4 > t.blockSize)
+                Fail(m_path, "a node holds more keys than fit");
+            if (GetLE32(node, 8 + count * t.itemLength) == 0) { // a leaf
+                if (!t.visited.insert(page).second)
+                    Fail(m_path, "the tree runs in a circle");
+                for (std::uint32_t i = 0; i < count; ++i)
+                    out.push_back(GetLE32(node, 8 + i * t.itemLength));
+                t.stack.pop_back();
+            } else if (child > count) {
+                t.stack.pop_back();
+            } else {
+                const std::uint32_t below = GetLE32(node, 8 + child * t.itemLength);
+                ++child;
+                t.stack.emplace_back(below, 0);
+            }
+        }
+        return !t.stack.empty();
+    }
+    while (t.nextLeaf != 0xFFFFFFFFu && out.size() < target) {
+        const std::uint32_t offset = t.nextLeaf;
+        if (offset % kCdxNode != 0 || offset + kCdxNode > t.file.size())
+            Fail(m_path, "a sibling pointer is out of range");
+        if (!t.visited.insert(offset).second)
+            Fail(m_path, "the leaves run in a circle");
+        const std::string_view node = t.file.substr(offset, kCdxNode);
+        const std::uint32_t count = GetLE16(node, 2);
+        const std::uint32_t recMask = GetLE32(node, 14);
+        const std::size_t infoBytes = static_cast<std::uint8_t>(node[23]);
+        if (infoBytes < 1 || infoBytes > 8 || 24 + count * infoBytes > kCdxNode)
+            Fail(m_path, "a leaf node has impossible key sizes");
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::uint32_t info = 0;
+            const std::size_t at = 24 + i * infoBytes;
+            for (std::size_t b = 0; b < infoBytes && b < 4; ++b)
+                info |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(node[at + b]))
+                        << (8 * b);
+            out.push_back(info & recMask);
+        }
+        t.nextLeaf = GetLE32(node, 8);
+    }
+    return t.nextLeaf != 0xFFFFFFFFu;
+}
+
+std::vector<std::uint32_t> ReadIndexTagRecords(const DbfIndexTag &tag)
+{
+    DbfIndexWalker walker(tag);
+    std::vector<std::uint32_t> records;
+    while (walker.Next(records, 1 << 16)) {
+    }
+    return records;
+}
+
 std::vector<DbfIndexKey> ReadIndexTagKeys(const DbfIndexTag &tag, char keyType)
 {
-    const std::string file = ReadWholeFile(tag.file);
+    const MappedFile mapped(tag.file);
+    const std::string_view file = mapped.Bytes();
     const std::string ext = tag.file.substr(std::min(tag.file.size(), tag.file.size() - 4));
     const bool mdx = ext == ".mdx" || ext == ".MDX";
     if (static_cast<std::uint64_t>(tag.header) + (mdx ? 24 : 1024) > file.size())
@@ -247,7 +366,8 @@ std::vector<DbfIndexKey> ReadIndexTagKeys(const DbfIndexTag &tag, char keyType)
 
 std::vector<DbfIndexTag> ReadCdxTags(const std::string &path)
 {
-    const std::string file = ReadWholeFile(path);
+    const MappedFile mapped(path); // index files can be large: only the pages read are touched
+    const std::string_view file = mapped.Bytes();
     if (file.size() < 1024)
         Fail(path, "the file is shorter than a compound index header");
     const int directoryKey = static_cast<int>(GetLE16(file, 12));
@@ -282,7 +402,8 @@ std::vector<DbfIndexTag> ReadCdxTags(const std::string &path)
 
 std::vector<DbfIndexTag> ReadMdxTags(const std::string &path)
 {
-    const std::string file = ReadWholeFile(path);
+    const MappedFile mapped(path); // index files can be large: only the pages read are touched
+    const std::string_view file = mapped.Bytes();
     constexpr std::size_t kTagTable = 544;
     if (file.size() < kTagTable)
         Fail(path, "the file is shorter than a multiple index header");
@@ -320,7 +441,8 @@ std::vector<DbfIndexTag> ReadMdxTags(const std::string &path)
 
 DbfIndexTag ReadNdxTag(const std::string &path)
 {
-    const std::string file = ReadWholeFile(path);
+    const MappedFile mapped(path); // index files can be large: only the pages read are touched
+    const std::string_view file = mapped.Bytes();
     if (file.size() < 512)
         Fail(path, "the file is shorter than an index header");
     DbfIndexTag tag;

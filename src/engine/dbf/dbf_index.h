@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,25 @@ DbfIndexTag ReadNdxTag(const std::string &path);
 // trailing blanks: keyType 'C' fills them with spaces, other key types with zero bytes.
 // Throws engine::Error naming the file when the tree is damaged.
 std::vector<DbfIndexKey> ReadIndexTagKeys(const DbfIndexTag &tag, char keyType);
+
+// The record numbers (from 1) of a .cdx or .mdx tag's keys in the order of its leaves, without
+// the keys: the cheap way to walk a table in an index's order. Throws engine::Error naming the
+// file when the tree is damaged.
+std::vector<std::uint32_t> ReadIndexTagRecords(const DbfIndexTag &tag);
+
+// The same walk a piece at a time: Next appends at least want record numbers (fewer at the
+// end) and answers whether more may follow. The index file is mapped, not read.
+class DbfIndexWalker {
+public:
+    explicit DbfIndexWalker(const DbfIndexTag &tag);
+    ~DbfIndexWalker();
+    bool Next(std::vector<std::uint32_t> &out, std::size_t want);
+
+private:
+    struct Tree;
+    std::string m_path;
+    std::unique_ptr<Tree> m_tree;
+};
 
 // The tags of the production (.mdx) or structural (.cdx) index beside a table, whether or
 // not the table's header still marks it attached; empty when there is no such file.

@@ -304,22 +304,24 @@ std::string_view DbfTable::RecordBytes(std::uint32_t index) const
     return {m_map + offset, static_cast<std::size_t>(m_header.recordLength)};
 }
 
-bool DbfTable::AnyDeleted() const
+std::uint32_t DbfTable::FirstDeleted(std::uint32_t from, std::uint32_t to) const
 {
     const std::uint64_t length = m_header.recordLength;
-    if (length == 0)
-        return false;
+    to = std::min(to, RecordCount());
+    if (length == 0 || from >= to)
+        return kNoDeletedRecord;
+    // Records in the file, as far as the file holds them (the rest fail when read).
     const std::uint64_t start = m_header.headerLength;
     const std::uint64_t fit = m_fileSize > start ? (m_fileSize - start) / length : 0;
-    const std::uint64_t inFile = std::min<std::uint64_t>(m_recordCount, fit);
-    const char *mark = m_map + start;
-    for (std::uint64_t i = 0; i < inFile; ++i, mark += length)
+    const std::uint64_t inFile = std::min<std::uint64_t>({m_recordCount, fit, to});
+    const char *mark = m_map + start + from * length;
+    for (std::uint64_t i = from; i < inFile; ++i, mark += length)
         if (*mark == '*')
-            return true;
-    for (std::size_t at = 0; at < m_pending.size(); at += length)
-        if (m_pending[at] == '*')
-            return true;
-    return false;
+            return static_cast<std::uint32_t>(i);
+    for (std::uint64_t i = std::max<std::uint64_t>(from, m_recordCount); i < to; ++i)
+        if (i - m_recordCount < m_pendingCount && m_pending[(i - m_recordCount) * length] == '*')
+            return static_cast<std::uint32_t>(i);
+    return kNoDeletedRecord;
 }
 
 int DbfTable::FindField(std::string_view name) const

@@ -68,8 +68,10 @@ public:
     std::uint32_t RecordCount() const { return m_recordCount + m_pendingCount; }
     std::string_view RecordBytes(std::uint32_t index) const;
     bool IsDeleted(std::uint32_t index) const { return RecordBytes(index)[0] == '*'; }
-    // Whether any record carries the deleted mark (one pass over the marks, no decoding).
-    bool AnyDeleted() const;
+    // The first record in [from, to) that carries the deleted mark, or kNoDeletedRecord (one
+    // pass over the marks, no decoding).
+    static constexpr std::uint32_t kNoDeletedRecord = ~std::uint32_t{0};
+    std::uint32_t FirstDeleted(std::uint32_t from, std::uint32_t to) const;
 
     // Decodes one field of a record's bytes; memo fields are read from the memo file.
     void DecodeValue(std::string_view record, int field, DbfValue &out) const;

@@ -5,6 +5,7 @@
 
 #include "engine/codepage.h"
 #include "engine/dbf/dbf_bytes.h"
+#include "engine/dbf/dbf_dataset.h"
 #include "engine/dbf/dbf_index.h"
 #include "engine/dbf/dbf_index_key.h"
 #include "engine/dbf/dbf_index_writer.h"
@@ -179,6 +180,8 @@ TEST(DbfRegenerateTest, BuildsTreesOfSeveralLevelsWithEveryKeyInOrder)
             keys[tag.name] = ReadIndexTagKeys(tag, tag.name == "NUM"    ? 'N'
                                                    : tag.name == "BORN" ? 'D'
                                                                         : 'C');
+        for (const DbfIndexTag &tag : tags) // the walk without keys finds the same records
+            EXPECT_EQ(ReadIndexTagRecords(tag), Records(keys[tag.name])) << tag.name;
         EXPECT_EQ(Records(keys["NAME"]), Expected(table, "NAME", true, false, false));
         EXPECT_EQ(Records(keys["NUM"]), Expected(table, "N", false, false, false));
         // A descending multiple index keeps its keys from the greatest down; a compound index
@@ -251,6 +254,86 @@ TEST(DbfRegenerateTest, BuildsTreesOfSeveralLevelsWithEveryKeyInOrder)
             EXPECT_GE(levels, 3);
         }
     }
+}
+
+std::string ValuesInViewOrder(const Dataset &d, const char *field)
+{
+    std::string out;
+    const int index = d.FieldByName(field).Index();
+    for (std::int64_t row = 0; row < d.RowCount(); ++row)
+        out += d.ValueAt(row, index).ToText() + ",";
+    return out;
+}
+
+TEST(DbfRegenerateTest, AnOrderOnAnIndexedFieldWalksTheIndexAndGivesTheSortedRows)
+{
+    for (const FormatCase &c : {FormatCase{"compound", DbfFlavor::VisualFoxPro, "big.cdx", 8},
+                                FormatCase{"multiple", DbfFlavor::DBase4, "big.mdx", 12}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const std::string path = dir.File("big.dbf");
+        MakeTable(path, c.flavor, 3000); // every tenth record deleted
+        const std::vector<DbfIndexTagKeys> definitions = {
+            Definition("NUM", "N", "", false, false, 'N', c.numberLength)};
+        WriteBytes(dir.File(c.index), c.numberLength == 8 ? BuildCdxFile(definitions)
+                                                          : BuildMdxFile(definitions, "big"));
+        RegenerateDbfIndexes(path);
+        std::string walked, sorted;
+        for (bool indexAttached : {true, false}) {
+            if (!indexAttached)
+                RemoveDbfIndexFlag(path);
+            DbfDataset d;
+            d.SetFileName(path);
+            d.Open();
+            d.SetIndexFieldNames("N");
+            (indexAttached ? walked : sorted) = ValuesInViewOrder(d, "N");
+            EXPECT_EQ(d.RecordCount(), 2700);
+            EXPECT_TRUE(d.Capabilities().indexOrder);
+        }
+        EXPECT_TRUE(walked == sorted); // long texts: compared without printing them
+    }
+}
+
+TEST(DbfRegenerateTest, AnAttachedIndexThatMissesRecordsIsAnErrorNamingIt)
+{
+    TempFolder dir;
+    const std::string path = dir.File("big.dbf");
+    MakeTable(path, DbfFlavor::DBase4, 1000);
+    WriteBytes(dir.File("big.mdx"),
+               BuildMdxFile({Definition("NUM", "N", "", false, false, 'N', 12)}, "big"));
+    RegenerateDbfIndexes(path);
+    {
+        // A program that keeps no index adds a record and leaves the index attached.
+        DbfDataset d;
+        d.SetFileName(path);
+        d.Open();
+        d.Append();
+        d.FieldByName("N").SetAsFloat(-1000);
+        d.Post();
+    }
+    std::string bytes = ReadBytes(path);
+    bytes[kDbfTableFlagsOffset] =
+        static_cast<char>(bytes[kDbfTableFlagsOffset] | kDbfProductionIndex);
+    WriteBytes(path, bytes);
+    DbfDataset d;
+    d.SetFileName(path);
+    d.Open();
+    for (const bool byName : {false, true}) {
+        try {
+            if (byName)
+                d.SetIndexName("NUM");
+            else
+                d.SetIndexFieldNames("N");
+            d.RecordCount();
+            FAIL() << "the stale index was not noticed";
+        } catch (const Error &e) {
+            EXPECT_NE(std::string(e.what()).find("big.mdx"), std::string::npos) << e.what();
+        }
+    }
+    d.RegenerateIndexes();
+    d.SetIndexFieldNames("N");
+    EXPECT_EQ(d.RecordCount(), 901);
+    EXPECT_EQ(d.ValueAt(0, d.FieldByName("N").Index()).ToText(), "-1000");
 }
 
 TEST(DbfRegenerateTest, NumberAndDateKeysOfEachFormat)
