@@ -27,12 +27,18 @@ namespace {
 struct DbfOptions {
     std::string path, like, newName, format = "dbase3";
     std::vector<std::string> fields;
-    int codePage = engine::kDefaultAnsiCodePage;
+    core::TableOpenOptions open; // the shared table options
     bool yes = false, caseInsensitive = false, removeDuplicates = false, formatGiven = false;
     std::int64_t recNo = 0;
     core::TableReference table; // the PATH argument resolved
     int blockSize = 0;
 };
+
+// The code page of --codepage, or the default of tables whose language driver byte is 0.
+int CodePageOf(const DbfOptions &o)
+{
+    return o.open.codePage > 0 ? o.open.codePage : engine::kDefaultAnsiCodePage;
+}
 
 // The commands that also serve tables of SQL databases; the others refuse them.
 bool ServesSqlTables(const std::string &command)
@@ -64,7 +70,7 @@ bool Confirmed(const DbfOptions &o, const std::string &question)
 void OpenDataset(engine::DbfDataset &ds, const DbfOptions &o, bool readOnly)
 {
     ds.SetFileName(o.path);
-    ds.SetDefaultCodePage(o.codePage);
+    ds.SetDefaultCodePage(CodePageOf(o));
     ds.SetReadOnly(readOnly);
     ds.Open();
     for (const std::string &w : ds.Warnings())
@@ -170,7 +176,7 @@ void CreateAsciiTable(const DbfOptions &o)
         throw engine::Error("An ASCII table is of the format fixed or varying");
     engine::AsciiCreateOptions options;
     options.fixed = o.formatGiven && o.format == "fixed";
-    options.codePage = o.codePage;
+    options.codePage = CodePageOf(o);
     if (engine::FileExists(o.path) && !Confirmed(o, "Table \"" + o.path + "\" exists. Replace it?"))
         return;
     for (const engine::FieldDef &d : defs)
@@ -226,13 +232,12 @@ void RegisterTableMaintenanceCommands(CLI::App &tableGroup)
                         "ASCII tables (.txt with .sch)")
             ->required();
         cmd->parse_complete_callback([o, cmd] {
-            o->table = TableReferenceOf(o->path);
+            o->table = TableReferenceOf(o->path, o->open);
             o->path = o->table.path;
             if (o->table.IsSql() && !ServesSqlTables(cmd->get_name()))
                 RefuseSqlTable(o->table, "table " + cmd->get_name());
         });
-        cmd->add_option("--codepage", o->codePage,
-                        "Code page of tables whose language driver byte is 0");
+        AddTableOptions(*cmd, o->open);
         return cmd;
     };
     auto yes = [&](CLI::App *cmd) {
@@ -343,14 +348,14 @@ void RegisterTableMaintenanceCommands(CLI::App &tableGroup)
                 !Confirmed(*o, "Table \"" + o->path + "\" exists. Replace it?"))
                 return;
             return CreateParadoxTableCommand(o->path, o->fields, o->like,
-                                             o->formatGiven ? o->format : "", o->codePage,
+                                             o->formatGiven ? o->format : "", CodePageOf(*o),
                                              o->blockSize);
         }
         if (IsTxtPath(o->path))
             return CreateAsciiTable(*o);
         std::vector<engine::DbfFieldSpec> specs;
         engine::DbfFlavor flavor = FlavorOf(o->format);
-        int codePage = o->codePage;
+        int codePage = CodePageOf(*o);
         if (!o->like.empty()) {
             const core::TableReference like = TableReferenceOf(o->like);
             if (like.IsSql())
