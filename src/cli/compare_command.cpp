@@ -59,7 +59,7 @@ core::FieldPairRow PairRow(const engine::Dataset &source, const engine::Dataset 
 
 // Runs the comparison into the result file and reports it: path on stdout, exit code 3 when
 // there were differences.
-void RunCompare(core::TCompareProject &project, const std::string &out)
+void RunCompare(core::CompareProject &project, const std::string &out)
 {
     const std::string path = project.StartCompareToDataset(out);
     project.OpenResultView({});
@@ -74,7 +74,7 @@ void CompareTables(const CompareOptions &o)
     std::unique_ptr<engine::Dataset> dest = OpenCliTable(TableReferenceOf(o.dest, o.open));
 
     core::TStringHolder holder;
-    core::TCompareProject project(holder);
+    core::CompareProject project(holder);
     project.SetDataSets(source.get(), dest.get());
     for (const std::string &key : o.keys)
         project.KeyFields().Add(PairRow(*source, *dest, key));
@@ -113,7 +113,7 @@ void RunCompareProject(core::TStringHolder &holder, const std::string &out, bool
             throw core::Error("The project has no data source in section " + std::string(name));
         side->Open();
     }
-    core::TCompareProject project(holder);
+    core::CompareProject project(holder);
     project.LoadPairs();
     project.SetDataSets(source.Dataset(), dest.Dataset());
     project.Engine().SetOrderByKeys(!noOrder);
