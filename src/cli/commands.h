@@ -20,9 +20,12 @@ int ExitCode();
 void RegisterHolderCommands(CLI::App &app);
 void RegisterFormulaCommands(CLI::App &app);
 void RegisterPascalCommand(CLI::App &app);
-void RegisterTableCommands(CLI::App &app);
-// Adds the dBASE/FoxPro maintenance commands to the "table" group.
-void RegisterDbfTableCommands(CLI::App &tableGroup);
+// Adds the "table" group with dump, fields and indexes; returns the group.
+CLI::App &RegisterTableCommands(CLI::App &app);
+// Adds the maintenance commands (info, pack, zap, create, ...) to the "table" group.
+void RegisterTableMaintenanceCommands(CLI::App &tableGroup);
+// Adds export and import to the "table" group.
+void RegisterTableIoCommands(CLI::App &tableGroup);
 // Paradox tables (.db) under the same maintenance commands.
 bool IsParadoxTablePath(const std::string &path);
 void PackParadoxTableCommand(const std::string &path);
@@ -33,9 +36,12 @@ void DeleteParadoxTableCommand(const std::string &path);
 void RegisterAliasCommands(CLI::App &app);
 void RegisterSqlCommands(CLI::App &app);
 void RegisterCompareCommands(CLI::App &app);
-void RegisterTableIoCommands(CLI::App &app);
+void RegisterRunCommand(CLI::App &app);
+// Runs a compare project (PT 1) into its result file (out, or a new file under
+// Temp/CompareDBs); sets exit code 3 when there are differences.
+void RunCompareProject(core::TStringHolder &holder, const std::string &out, bool noOrder);
 
-// vellum-cli run for import/export projects (PT 0); the run subcommand dispatches on PT.
+// vellum-cli run for import/export projects (PT 0).
 struct ImportExportRunOptions {
     bool yes = false;
     std::string log;

@@ -1,21 +1,18 @@
-// vellum-cli compare and run: compare two tables, or run a compare project, and write the
+// vellum-cli compare: compare two tables, or the sides of a compare project, and write the
 // result file. Exit 0 when the tables are equal, 3 when differences were found.
 #include "cli/commands.h"
 
 #include "cli/cli_interaction.h"
+#include "cli/table_options.h"
 
 #include "core/compare/compare_project.h"
-#include "core/compare/table_opener.h"
 #include "core/datasources/data_source.h"
 #include "core/datasources/secret_store.h"
-#include "core/encrypted_files.h"
 #include "core/error.h"
 #include "core/program_dir.h"
-#include "core/shell/project_type.h"
 #include "core/string_helpers.h"
 #include "engine/field_type.h"
 #include "engine/session.h"
-#include "engine/text/delimited_text_dataset.h"
 #include "engine/unicode.h"
 
 #include <filesystem>
@@ -33,9 +30,8 @@ struct CompareOptions {
     std::vector<std::string> keys, fields;
     bool allFields = false;
     bool noOrder = false;
-    std::string separator;
+    core::TableOpenOptions open;
     std::string out;
-    std::string project;
 };
 
 // Result files go under the program folder's Temp/CompareDBs unless --out names a file.
@@ -63,7 +59,7 @@ core::FieldPairRow PairRow(const engine::Dataset &source, const engine::Dataset 
 
 // Runs the comparison into the result file and reports it: path on stdout, exit code 3 when
 // there were differences.
-void RunCompare(core::TCompareProject &project, const std::string &out)
+void RunCompare(core::CompareProject &project, const std::string &out)
 {
     const std::string path = project.StartCompareToDataset(out);
     project.OpenResultView({});
@@ -74,12 +70,11 @@ void RunCompare(core::TCompareProject &project, const std::string &out)
 
 void CompareTables(const CompareOptions &o)
 {
-    const char separator = o.separator.empty() ? '\0' : engine::SdfSeparatorFromText(o.separator);
-    std::unique_ptr<engine::Dataset> source = core::OpenTableFile(o.source, separator);
-    std::unique_ptr<engine::Dataset> dest = core::OpenTableFile(o.dest, separator);
+    std::unique_ptr<engine::Dataset> source = OpenCliTable(TableReferenceOf(o.source, o.open));
+    std::unique_ptr<engine::Dataset> dest = OpenCliTable(TableReferenceOf(o.dest, o.open));
 
     core::TStringHolder holder;
-    core::TCompareProject project(holder);
+    core::CompareProject project(holder);
     project.SetDataSets(source.get(), dest.get());
     for (const std::string &key : o.keys)
         project.KeyFields().Add(PairRow(*source, *dest, key));
@@ -102,26 +97,10 @@ void CompareTables(const CompareOptions &o)
     RunCompare(project, o.out);
 }
 
-void RunProject(const CompareOptions &o, const ImportExportRunOptions &impexp)
+} // namespace
+
+void RunCompareProject(core::TStringHolder &holder, const std::string &out, bool noOrder)
 {
-    core::TStringHolder holder;
-    if (!holder.LoadFromFile(o.project, core::kEncryptedFiles))
-        throw core::Error("\"" + o.project + "\": no such project file");
-    const std::optional<int> pt = core::ReadProjectType(holder);
-    if (!pt)
-        throw core::Error("\"" + o.project + "\": not a project file (no project type)");
-    if (*pt == 0) {
-        SetExitCode(RunImportExportProject(holder, o.project, impexp));
-        return;
-    }
-    if (*pt != 1) {
-        std::string caption = "unknown";
-        for (const core::ProjectTypeInfo &info : core::kProjectTypes)
-            if (info.pt == *pt)
-                caption = info.windowCaption;
-        throw core::Error("\"" + o.project + "\": projects of type " + std::to_string(*pt) + " (" +
-                          caption + ") cannot be run from the command line yet");
-    }
     // Both sides open the way the desktop opens them: text files, table files of folder
     // aliases, tables and queries of SQL databases (with their logins).
     engine::Session session;
@@ -134,16 +113,14 @@ void RunProject(const CompareOptions &o, const ImportExportRunOptions &impexp)
             throw core::Error("The project has no data source in section " + std::string(name));
         side->Open();
     }
-    core::TCompareProject project(holder);
+    core::CompareProject project(holder);
     project.LoadPairs();
     project.SetDataSets(source.Dataset(), dest.Dataset());
-    project.Engine().SetOrderByKeys(!o.noOrder);
-    if (o.out.empty())
+    project.Engine().SetOrderByKeys(!noOrder);
+    if (out.empty())
         ChooseProgramDir();
-    RunCompare(project, o.out);
+    RunCompare(project, out);
 }
-
-} // namespace
 
 void RegisterCompareCommands(CLI::App &app)
 {
@@ -152,32 +129,21 @@ void RegisterCompareCommands(CLI::App &app)
     CLI::App *compare = app.add_subcommand(
         "compare", "Compare two tables by key fields and write the differences (exit 3 when "
                    "there are any)");
-    compare->add_option("SRC", opts->source, "Source table file")->required();
-    compare->add_option("DST", opts->dest, "Destination table file")->required();
+    compare->add_option("SRC", opts->source, "Source table: file, ALIAS:TABLE or FILE.sqlite:TABLE")
+        ->required();
+    compare->add_option("DST", opts->dest, "Destination table, written the same way")->required();
     compare->add_option("--key", opts->keys, "Key field pair SOURCE;DESTINATION (repeatable)")
         ->required();
     compare->add_option("--field", opts->fields,
                         "Compared field pair SOURCE;DESTINATION (repeatable)");
     compare->add_flag("--all-fields", opts->allFields,
                       "Compare every non-key source field with the destination field of its name");
-    compare->add_option("--sep", opts->separator,
-                        "Separator of delimited text: a character, or tab, space, esc");
+    AddTableOptions(*compare, opts->open);
     compare->add_flag("--no-order", opts->noOrder,
                       "Do not order the tables by their key fields (they already are)");
     compare->add_option("--out", opts->out,
                         "Result file (default: a new file under Temp/CompareDBs)");
     compare->callback([opts] { CompareTables(*opts); });
-
-    auto runOpts = std::make_shared<CompareOptions>();
-    CLI::App *run = app.add_subcommand("run", "Run a project file and write its result");
-    run->add_option("PROJECT", runOpts->project, "Project file (.vpj)")->required();
-    run->add_option("--out", runOpts->out,
-                    "Result file (default: a new file under Temp/CompareDBs)");
-    run->add_flag("--no-order", runOpts->noOrder,
-                  "Do not order the tables by their key fields (they already are)");
-    auto impexpOpts = std::make_shared<ImportExportRunOptions>();
-    AddImportExportRunOptions(*run, *impexpOpts);
-    run->callback([runOpts, impexpOpts] { RunProject(*runOpts, *impexpOpts); });
 }
 
 } // namespace vellum::cli

@@ -89,7 +89,7 @@ void AddImportExportRunOptions(CLI::App &run, ImportExportRunOptions &opts)
 int RunImportExportProject(core::TStringHolder &holder, const std::string &projectPath,
                            const ImportExportRunOptions &opts)
 {
-    core::TImpExpProject project(holder);
+    core::ImpExpProject project(holder);
     project.Load();
     if (opts.from || opts.count) {
         project.Options.recordInterval = true;
@@ -111,7 +111,7 @@ int RunImportExportProject(core::TStringHolder &holder, const std::string &proje
     OpenSource source = OpenDescriptor(holder, "DbSource", session, interaction, false);
     OpenSource dest = OpenDescriptor(holder, "DbDest", session, interaction, true);
 
-    core::TImpExpRun run(project, source.dataset, dest.dataset, interaction);
+    core::ImpExpRun run(project, source.dataset, dest.dataset, interaction);
     run.CharTables = &charTables;
     // Kind 4 rows: the scripts' errors and ShowMessage texts go to stderr, the walk goes on.
     core::PascalRowRunner pascalRows;

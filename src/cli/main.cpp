@@ -31,12 +31,13 @@ int main(int argc, char **argv)
     cli::RegisterHolderCommands(app);
     cli::RegisterFormulaCommands(app);
     cli::RegisterPascalCommand(app);
-    cli::RegisterTableCommands(app);
-    cli::RegisterDbfTableCommands(*app.get_subcommand("table"));
+    CLI::App &tableGroup = cli::RegisterTableCommands(app);
+    cli::RegisterTableMaintenanceCommands(tableGroup);
+    cli::RegisterTableIoCommands(tableGroup);
     cli::RegisterAliasCommands(app);
     cli::RegisterSqlCommands(app);
     cli::RegisterCompareCommands(app);
-    cli::RegisterTableIoCommands(app);
+    cli::RegisterRunCommand(app);
 
     try {
         app.parse(argc, argv);

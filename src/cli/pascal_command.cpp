@@ -1,11 +1,11 @@
 // vellum-cli pascal: compiles and runs a Pascal-like script, printing what the script editor
 // lists (compiler messages, ShowMessage texts, the run result or run-time error).
 #include "cli/commands.h"
+#include "cli/table_options.h"
 
 #include "core/script/engine_script_dataset.h"
 #include "core/script/script_engine.h"
 #include "engine/file_io.h"
-#include "engine/text/delimited_text_dataset.h"
 
 #include <iostream>
 #include <memory>
@@ -17,23 +17,9 @@ namespace {
 struct PascalOptions {
     std::string file;
     std::string source, target;
-    std::string separator = ",";
+    core::TableOpenOptions open;
     bool disasm = false;
 };
-
-// A delimited text table with its field names on the first line; a missing target file is
-// created with the first write.
-std::unique_ptr<engine::TSdfDataSet> OpenTextTable(const std::string &path,
-                                                   const std::string &separator, bool mustExist)
-{
-    auto t = std::make_unique<engine::TSdfDataSet>();
-    t->SetFileName(path);
-    t->SetDelimiter(engine::SdfSeparatorFromText(separator));
-    t->SetFirstLineAsSchema(true);
-    t->SetFileMustExist(mustExist);
-    t->Open();
-    return t;
-}
 
 std::string FolderOf(const std::string &path)
 {
@@ -48,9 +34,12 @@ void RegisterPascalCommand(CLI::App &app)
     auto opts = std::make_shared<PascalOptions>();
     CLI::App *cmd = app.add_subcommand("pascal", "Compile and run a Pascal-like script");
     cmd->add_option("FILE", opts->file, "Script file")->required()->check(CLI::ExistingFile);
-    cmd->add_option("--source", opts->source, "Delimited text table (names on line 1) as SourceDB");
-    cmd->add_option("--target", opts->target, "Delimited text table (names on line 1) as TargetDB");
-    cmd->add_option("--separator", opts->separator, "Separator of the tables (default \",\")");
+    cmd->add_option("--source", opts->source,
+                    "Table as SourceDB: file, ALIAS:TABLE or FILE.sqlite:TABLE");
+    cmd->add_option("--target", opts->target,
+                    "Table as TargetDB, written the same way (a missing delimited text file is "
+                    "created by the first write)");
+    AddTableOptions(*cmd, opts->open);
     cmd->add_flag("--disasm", opts->disasm, "Print the listing of the compiled code");
     cmd->callback([opts] {
         using namespace core::script;
@@ -65,15 +54,18 @@ void RegisterPascalCommand(CLI::App &app)
             return engine::ReadWholeFile(!name.empty() && name[0] == '/' ? name : folder + name);
         });
         engine.SetShowMessage([](const std::string &msg) { std::cout << msg << '\n'; });
-        std::unique_ptr<engine::TSdfDataSet> source, target;
+        std::unique_ptr<engine::Dataset> source, target;
         std::unique_ptr<EngineScriptDataset> sourceDB, targetDB;
         if (!opts->source.empty()) {
-            source = OpenTextTable(opts->source, opts->separator, true);
+            source = OpenCliTable(TableReferenceOf(opts->source, opts->open));
             sourceDB = std::make_unique<EngineScriptDataset>(*source);
             engine.SetSourceDB(sourceDB.get());
         }
         if (!opts->target.empty()) {
-            target = OpenTextTable(opts->target, opts->separator, false);
+            core::TableAccess access;
+            access.readOnly = false;
+            access.createMissing = true;
+            target = OpenCliTable(TableReferenceOf(opts->target, opts->open), access);
             targetDB = std::make_unique<EngineScriptDataset>(*target);
             engine.SetTargetDB(targetDB.get());
         }

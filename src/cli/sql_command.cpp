@@ -2,6 +2,7 @@
 // is printed as CSV with a header line, a command prints the number of rows changed.
 #include "cli/alias_file.h"
 #include "cli/commands.h"
+#include "cli/csv_output.h"
 
 #include "engine/session.h"
 #include "engine/sql/query_dataset.h"
@@ -21,21 +22,6 @@ struct SqlOptions {
     std::string statement;
     std::string user;
 };
-
-void AppendCsv(std::string &out, const std::string &text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (const char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
-}
 
 } // namespace
 
@@ -61,27 +47,7 @@ void RegisterSqlCommands(CLI::App &app)
         }
         auto q = c.NewQuery(o->statement);
         q->Open();
-        std::string out, text;
-        for (int i = 0; i < q->FieldCount(); ++i) {
-            if (i)
-                out += ',';
-            AppendCsv(out, q->FieldAt(i).FieldName());
-        }
-        out += '\n';
-        for (q->First(); !q->Eof(); q->Next()) {
-            for (int i = 0; i < q->FieldCount(); ++i) {
-                if (i)
-                    out += ',';
-                q->FieldAt(i).GetText(text);
-                AppendCsv(out, text);
-            }
-            out += '\n';
-            if (out.size() > 65536) {
-                std::cout << out;
-                out.clear();
-            }
-        }
-        std::cout << out << std::flush;
+        PrintCsv(*q, std::cout);
     });
 }
 

@@ -1,10 +1,8 @@
-// vellum-cli table export and table import: records of a table file to CSV, Excel (.xls and
-// .xlsx) and XML files, and records of a ";"-separated file into a table.
+// vellum-cli table export and table import: records of a table to CSV, Excel (.xls and .xlsx)
+// and XML files, and records of a ";"-separated file into a table.
 #include "cli/commands.h"
-#include "cli/table_argument.h"
+#include "cli/table_options.h"
 #include "core/datasources/record_transfer.h"
-#include "core/datasources/table_source.h"
-#include "engine/text/delimited_text_dataset.h"
 
 #include <iostream>
 #include <memory>
@@ -16,54 +14,32 @@ namespace {
 
 struct TableIoOptions {
     std::string path;
-    std::string separator = ",";
+    core::TableOpenOptions open;
     std::string format;
     std::string out;
     std::string csv;
 };
 
-std::unique_ptr<engine::Dataset> OpenTableFile(const TableIoOptions &o, bool readOnly)
+void AddTableArgument(CLI::App *cmd, TableIoOptions &o)
 {
-    const TableArgument table = ResolveTableArgument(o.path);
-    if (table.IsSql())
-        return OpenSqlTable(table);
-    std::unique_ptr<engine::Dataset> d =
-        core::MakeFileTable(table.path, core::TableType::Default, !readOnly);
-    if (auto *text = dynamic_cast<engine::TSdfDataSet *>(d.get()))
-        text->SetDelimiter(engine::SdfSeparatorFromText(o.separator));
-    d->SetReadOnly(readOnly);
-    d->Open();
-    return d;
-}
-
-CLI::App *TableGroup(CLI::App &app)
-{
-    for (CLI::App *sub : app.get_subcommands({}))
-        if (sub->get_name() == "table")
-            return sub;
-    CLI::App *group = app.add_subcommand("table", "Look into table files");
-    group->require_subcommand(1);
-    return group;
+    cmd->add_option("TABLE", o.path, "Table file, ALIAS:TABLE or FILE.sqlite:TABLE")->required();
+    AddTableOptions(*cmd, o.open);
 }
 
 } // namespace
 
-void RegisterTableIoCommands(CLI::App &app)
+void RegisterTableIoCommands(CLI::App &tableGroup)
 {
     auto opts = std::make_shared<TableIoOptions>();
-    CLI::App *group = TableGroup(app);
 
-    CLI::App *exp = group->add_subcommand("export", "Write a table's records to a file");
-    exp->add_option("path", opts->path, "Table file (.dbf, .csv, .txt), or ALIAS:TABLE")
-        ->required();
+    CLI::App *exp = tableGroup.add_subcommand("export", "Write a table's records to a file");
+    AddTableArgument(exp, *opts);
     exp->add_option("--format", opts->format, "csv, xls, xlsx or xml")
         ->required()
         ->check(CLI::IsMember({"csv", "xls", "xlsx", "xml"}));
     exp->add_option("--out", opts->out, "The file to write")->required();
-    exp->add_option("--sep", opts->separator,
-                    "Separator of a delimited table: a character, tab, space or esc");
     exp->callback([opts] {
-        std::unique_ptr<engine::Dataset> d = OpenTableFile(*opts, true);
+        std::unique_ptr<engine::Dataset> d = OpenCliTable(TableReferenceOf(opts->path, opts->open));
         if (opts->format == "csv")
             core::ExportCSVFile(*d, {}, opts->out);
         else if (opts->format == "xls")
@@ -75,16 +51,17 @@ void RegisterTableIoCommands(CLI::App &app)
         std::cout << d->RecordCount() << " records written to " << opts->out << '\n';
     });
 
-    CLI::App *imp = group->add_subcommand("import", "Append the records of a CSV file");
-    imp->add_option("path", opts->path, "Table file (.dbf, .csv, .txt), or ALIAS:TABLE")
-        ->required();
+    CLI::App *imp = tableGroup.add_subcommand("import", "Append the records of a CSV file");
+    AddTableArgument(imp, *opts);
     imp->add_option("--csv", opts->csv,
                     "A \";\"-separated file; its first line is skipped, fields go in order")
         ->required();
-    imp->add_option("--sep", opts->separator,
-                    "Separator of a delimited table: a character, tab, space or esc");
     imp->callback([opts] {
-        std::unique_ptr<engine::Dataset> d = OpenTableFile(*opts, false);
+        core::TableAccess access;
+        access.readOnly = false;
+        access.exclusive = true;
+        std::unique_ptr<engine::Dataset> d =
+            OpenCliTable(TableReferenceOf(opts->path, opts->open), access);
         const std::int64_t before = d->RecordCount();
         core::ImportCSVFile(*d, opts->csv);
         std::cout << d->RecordCount() - before << " records imported into " << opts->path << '\n';

@@ -1,5 +1,6 @@
 // The built-in table file drivers: delimited text files (.csv, .txt with field names on the
-// first line), ASCII tables (.txt with a .sch schema).
+// first line; .tab, .tsv separated by TAB), fixed-width text (by name), dBASE and FoxPro
+// (.dbf), Paradox (.db), ASCII tables (.txt with a .sch schema).
 #include "engine/file_table_drivers.h"
 
 #include "engine/ascii/ascii_table_driver.h"
@@ -8,44 +9,50 @@
 #include "engine/file_io.h"
 #include "engine/paradox/paradox_file_table_driver.h"
 #include "engine/text/delimited_text_dataset.h"
+#include "engine/text/fixed_width_text_dataset.h"
+#include "engine/text/text_fields.h"
 #include "engine/unicode.h"
-
-#include <cstdio>
 
 namespace vellum::engine {
 
 namespace {
 
-std::string CsvField(const std::string &text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string out = "\"";
-    for (const char c : text) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
-}
-
-FileTableDriver DelimitedDriver()
+// Delimited text with the field names on the first line.
+FileTableDriver DelimitedDriver(std::vector<std::string> names, std::vector<std::string> extensions,
+                                char separator)
 {
     FileTableDriver d;
-    d.names = {"DELIMITED", "CSV"};
-    d.extensions = {".csv", ".txt"};
-    d.open = [](const std::string &path) -> std::unique_ptr<RecordDataset> {
+    d.names = std::move(names);
+    d.extensions = std::move(extensions);
+    d.open = [separator](const std::string &path) -> std::unique_ptr<RecordDataset> {
         auto t = std::make_unique<TSdfDataSet>();
         t->SetFileName(path);
-        t->SetDelimiter(',');
+        t->SetDelimiter(separator);
         t->SetFirstLineAsSchema(true);
         return t;
     };
-    d.create = [](const std::string &path, const std::vector<FieldDef> &fields) {
+    d.create = [separator](const std::string &path, const std::vector<FieldDef> &fields) {
         std::string header;
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            header += (i ? "," : "") + CsvField(fields[i].name);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                header += separator;
+            AppendDelimitedField(header, fields[i].name, separator);
+        }
         WriteFileAtomically(path, header + "\r\n");
+    };
+    return d;
+}
+
+// Fixed-width text: no extension of its own (a .txt file is delimited text or an ASCII table),
+// so it is chosen by name only; its field widths come from a "name=width" schema.
+FileTableDriver FixedWidthDriver()
+{
+    FileTableDriver d;
+    d.names = {"FIXED"};
+    d.open = [](const std::string &path) -> std::unique_ptr<RecordDataset> {
+        auto t = std::make_unique<TFixedFormatDataSet>();
+        t->SetFileName(path);
+        return t;
     };
     return d;
 }
@@ -55,7 +62,9 @@ FileTableDriver DelimitedDriver()
 FileTableDrivers FileTableDrivers::Standard()
 {
     FileTableDrivers drivers;
-    drivers.Add(DelimitedDriver());
+    drivers.Add(DelimitedDriver({"DELIMITED", "CSV"}, {".csv", ".txt"}, ','));
+    drivers.Add(DelimitedDriver({"TAB"}, {".tab", ".tsv"}, '\t'));
+    drivers.Add(FixedWidthDriver());
     drivers.Add(DbfFileTableDriver());
     drivers.Add(ParadoxFileTableDriver());
     drivers.Add(AsciiFileTableDriver());

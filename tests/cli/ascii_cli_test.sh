@@ -8,7 +8,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$cli" table create "$dir/p.txt" --type fixed -f NAME:C:8 -f PRICE:N:7:2 -f BORN:D || fail "create"
+"$cli" table create "$dir/p.txt" --format fixed -f NAME:C:8 -f PRICE:N:7:2 -f BORN:D || fail "create"
 grep -q "^FILETYPE = FIXED" "$dir/p.sch" || fail "schema written: $(cat "$dir/p.sch")"
 grep -q "^FIELD2 = PRICE,FLOAT,7,02,08" "$dir/p.sch" || fail "field line: $(cat "$dir/p.sch")"
 "$cli" table fields "$dir/p.txt" | grep -q "^2	PRICE	6	ftFloat	7" || fail "fields"

@@ -7,7 +7,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$cli" table create "$dir/p.dbf" --type dbase4 -f NAME:C:10 -f CITY:C:10 -f NOTE:M || fail "create"
+"$cli" table create "$dir/p.dbf" --format dbase4 -f NAME:C:10 -f CITY:C:10 -f NOTE:M || fail "create"
 [ -f "$dir/p.dbt" ] || fail "memo file created"
 "$cli" table fields "$dir/p.dbf" | grep -q "^2	CITY	1	ftString	10" || fail "fields"
 "$cli" table create "$dir/p.dbf" -f A:C:1 2>"$dir/err" && fail "create over a table without --yes"

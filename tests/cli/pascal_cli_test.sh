@@ -31,7 +31,7 @@ echo "$out" | grep -q '^1: function Greet(s: string): string locals 0$' || fail 
 printf 'ID;NAME\n1;alpha\n2;beta\n' > "$dir/src.csv"
 printf "begin\n  while not SourceDB.Eof do\n  begin\n    TargetDB.Append;\n    TargetDB.FieldByName('CODE').AsString := SourceDB.FieldByName('ID').AsString + UpperCase(SourceDB.FieldByName('NAME').AsString);\n    TargetDB.Post;\n    SourceDB.Next;\n  end;\nend.\n" > "$dir/copy.pas"
 printf 'CODE\n' > "$dir/out.csv"
-"$cli" pascal "$dir/copy.pas" --source "$dir/src.csv" --target "$dir/out.csv" --separator ';' >/dev/null \
+"$cli" pascal "$dir/copy.pas" --source "$dir/src.csv" --target "$dir/out.csv" --sep ';' >/dev/null \
   || fail "copy run"
 [ "$(cat "$dir/out.csv")" = "$(printf 'CODE\n1ALPHA\n2BETA')" ] || fail "copy result: $(cat "$dir/out.csv")"
 

@@ -24,9 +24,9 @@ out=$("$cli" table fields "$dir/people.csv" --sep ';' --schema "$dir/people.sch"
 
 printf 'ABCDEFGHIJ\n  x   y  z\n' > "$dir/fixed.txt"
 printf 'A=3\nB=5\nC=2\n' > "$dir/fixed.sch"
-out=$("$cli" table dump "$dir/fixed.txt" --type sdf --schema "$dir/fixed.sch" --trim)
+out=$("$cli" table dump "$dir/fixed.txt" --type fixed --schema "$dir/fixed.sch" --trim)
 [ "$out" = "$(printf 'A,B,C\nABC,DEFGH,IJ\nx,y,z')" ] || fail "fixed: $out"
-out=$("$cli" table fields "$dir/fixed.txt" --type sdf --schema "$dir/fixed.sch")
+out=$("$cli" table fields "$dir/fixed.txt" --type fixed --schema "$dir/fixed.sch")
 echo "$out" | grep -q "^2	B	1	ftString	5	readonly$" || fail "fixed fields: $out"
 
 "$cli" table dump "$dir/nothing.csv" 2>"$dir/err"; rc=$?

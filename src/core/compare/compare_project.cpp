@@ -1,6 +1,8 @@
 // The compare project's pair lists, engine configuration, stepping and result file writer.
 #include "core/compare/compare_project.h"
 
+#include "engine/text/text_fields.h"
+
 #include "core/error.h"
 #include "core/file_names.h"
 #include "core/program_dir.h"
@@ -17,26 +19,12 @@ namespace {
 // Values longer than this are cut in the result file.
 constexpr int kResultFieldSize = 65535;
 
-bool NeedsQuotes(std::string_view text)
-{
-    return text.find_first_of("\t\"\r\n") != std::string_view::npos;
-}
-
+// A title of the result file: TAB-separated, quoted where needed.
 void AppendTitle(std::string &line, std::string_view name)
 {
     if (!line.empty())
         line += '\t';
-    if (!NeedsQuotes(name)) {
-        line += name;
-        return;
-    }
-    line += '"';
-    for (const char c : name) {
-        if (c == '"')
-            line += '"';
-        line += c;
-    }
-    line += '"';
+    engine::AppendDelimitedField(line, name, '\t');
 }
 
 // Undoes a dataset's display suspension however the operation ends.
@@ -147,7 +135,7 @@ std::vector<std::string> FieldPairList::Entries(bool skipBlank) const
 
 // ---- project ------------------------------------------------------------------------------
 
-TCompareProject::TCompareProject(TStringHolder &holder) : m_holder(holder)
+CompareProject::CompareProject(TStringHolder &holder) : m_holder(holder)
 {
     m_engine.OnFind = [this](TDBCompare &, TFindResult result) {
         m_statusText = FindResultText(result);
@@ -165,21 +153,21 @@ TCompareProject::TCompareProject(TStringHolder &holder) : m_holder(holder)
     m_result.SetDefaultFieldSize(kResultFieldSize);
 }
 
-TCompareProject::~TCompareProject() = default;
+CompareProject::~CompareProject() = default;
 
-void TCompareProject::LoadPairs()
+void CompareProject::LoadPairs()
 {
     m_keys.Load(m_holder, kKeyFieldsSection);
     m_comps.Load(m_holder, kCompFieldsSection);
 }
 
-void TCompareProject::SavePairs()
+void CompareProject::SavePairs()
 {
     m_keys.Save(m_holder, kKeyFieldsSection);
     m_comps.Save(m_holder, kCompFieldsSection);
 }
 
-void TCompareProject::SetDataSets(engine::Dataset *source, engine::Dataset *dest)
+void CompareProject::SetDataSets(engine::Dataset *source, engine::Dataset *dest)
 {
     m_source = source;
     m_dest = dest;
@@ -187,7 +175,7 @@ void TCompareProject::SetDataSets(engine::Dataset *source, engine::Dataset *dest
     m_continue.reset();
 }
 
-void TCompareProject::ConfigureEngine()
+void CompareProject::ConfigureEngine()
 {
     m_engine.SetSourceDS(m_source);
     m_engine.SetDestDS(m_dest);
@@ -197,7 +185,7 @@ void TCompareProject::ConfigureEngine()
 
 // ---- stepping -----------------------------------------------------------------------------
 
-std::optional<TCompareProject::Position> TCompareProject::TakePosition() const
+std::optional<CompareProject::Position> CompareProject::TakePosition() const
 {
     if (m_source == nullptr || m_dest == nullptr || !m_source->Active() || !m_dest->Active())
         return std::nullopt;
@@ -213,7 +201,7 @@ std::optional<TCompareProject::Position> TCompareProject::TakePosition() const
 
 // Returns to a position. A side that stood past its end (or before its start) is put there
 // again, so that a following walk treats it as exhausted as the walk that took it did.
-void TCompareProject::MoveTo(const std::optional<Position> &position)
+void CompareProject::MoveTo(const std::optional<Position> &position)
 {
     if (!position)
         return;
@@ -230,7 +218,7 @@ void TCompareProject::MoveTo(const std::optional<Position> &position)
     place(m_dest, position->dest, position->destEof, position->destBof);
 }
 
-std::optional<TFindResult> TCompareProject::Step(void (TDBCompare::*find)(), bool continues)
+std::optional<TFindResult> CompareProject::Step(void (TDBCompare::*find)(), bool continues)
 {
     if (continues)
         MoveTo(m_continue);
@@ -246,29 +234,29 @@ std::optional<TFindResult> TCompareProject::Step(void (TDBCompare::*find)(), boo
     return m_lastFound;
 }
 
-std::optional<TFindResult> TCompareProject::StepFirst()
+std::optional<TFindResult> CompareProject::StepFirst()
 {
     return Step(&TDBCompare::FindFirst, false);
 }
 
-std::optional<TFindResult> TCompareProject::StepPrior()
+std::optional<TFindResult> CompareProject::StepPrior()
 {
     return Step(&TDBCompare::FindPrior, true);
 }
 
-std::optional<TFindResult> TCompareProject::StepNext()
+std::optional<TFindResult> CompareProject::StepNext()
 {
     return Step(&TDBCompare::FindNext, true);
 }
 
-std::optional<TFindResult> TCompareProject::StepLast()
+std::optional<TFindResult> CompareProject::StepLast()
 {
     return Step(&TDBCompare::FindLast, false);
 }
 
 // ---- result file --------------------------------------------------------------------------
 
-std::vector<std::string> TCompareProject::ResultFieldNames() const
+std::vector<std::string> CompareProject::ResultFieldNames() const
 {
     std::vector<std::string> names;
     const std::vector<FieldPairRow> &keys = m_keys.Rows();
@@ -302,7 +290,7 @@ std::vector<std::string> TCompareProject::ResultFieldNames() const
     return names;
 }
 
-void TCompareProject::OpenResultView(const std::string &fileName)
+void CompareProject::OpenResultView(const std::string &fileName)
 {
     m_result.Close();
     m_sourceColumns.clear();
@@ -323,7 +311,7 @@ void TCompareProject::OpenResultView(const std::string &fileName)
     map(m_dest, "d_", m_destColumns);
 }
 
-void TCompareProject::WriteResultRow(TFindResult result)
+void CompareProject::WriteResultRow(TFindResult result)
 {
     auto fill = [this](const engine::Dataset &d, const std::vector<int> &columns) {
         for (int i = 0; i < d.FieldCount() && i < static_cast<int>(columns.size()); ++i)
@@ -346,7 +334,7 @@ void TCompareProject::WriteResultRow(TFindResult result)
     ++m_resultRows;
 }
 
-std::string TCompareProject::StartCompareToDataset(const std::string &fileName)
+std::string CompareProject::StartCompareToDataset(const std::string &fileName)
 {
     m_resultRows = 0;
     std::string path;

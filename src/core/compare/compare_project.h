@@ -50,13 +50,13 @@ private:
     std::vector<FieldPairRow> m_rows;
 };
 
-class TCompareProject {
+class CompareProject {
 public:
     // The project's holder (not owned) keeps the stored sections.
-    explicit TCompareProject(TStringHolder &holder);
-    ~TCompareProject();
-    TCompareProject(const TCompareProject &) = delete;
-    TCompareProject &operator=(const TCompareProject &) = delete;
+    explicit CompareProject(TStringHolder &holder);
+    ~CompareProject();
+    CompareProject(const CompareProject &) = delete;
+    CompareProject &operator=(const CompareProject &) = delete;
 
     TStringHolder &Holder() { return m_holder; }
     FieldPairList &KeyFields() { return m_keys; }

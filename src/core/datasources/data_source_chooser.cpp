@@ -1,6 +1,8 @@
 // The data source dialog's state, its reading and writing, and its buttons.
 #include "core/datasources/data_source_chooser.h"
 
+#include "engine/text/text_fields.h"
+
 #include "core/datasources/data_source_descriptor.h"
 #include "core/datasources/record_transfer.h"
 #include "core/datasources/table_maintenance.h"
@@ -179,7 +181,7 @@ void DataSourceChooser::RebuildFieldList()
     if (!engine::IsValidUtf8(text))
         text = engine::AnsiToUtf8(text);
     const std::string first = text.substr(0, text.find_first_of("\r\n"));
-    for (const std::string &piece : SplitCsvLine(first, SeparatorChar())) {
+    for (const std::string &piece : engine::SplitDelimitedLine(first, SeparatorChar())) {
         if (IsBlank(piece))
             break;
         m_state.fields.push_back(piece);
@@ -194,8 +196,11 @@ bool DataSourceChooser::CreateFile(Interaction &interaction)
         return false;
     std::string line;
     const char sep = SeparatorChar();
-    for (std::size_t i = 0; i < m_state.fields.size(); ++i)
-        line += (i ? std::string(1, sep) : std::string()) + CsvField(m_state.fields[i], sep);
+    for (std::size_t i = 0; i < m_state.fields.size(); ++i) {
+        if (i > 0)
+            line += sep;
+        engine::AppendDelimitedField(line, m_state.fields[i], sep);
+    }
     engine::WriteFileAtomically(file, line);
     interaction.ShowMessage("File created succesfully!");
     return true;

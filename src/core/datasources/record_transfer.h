@@ -59,11 +59,6 @@ void ExportXMLFile(engine::Dataset &dataset, const std::vector<engine::Bookmark>
 void ExportXLSXFile(engine::Dataset &dataset, const std::vector<engine::Bookmark> &records,
                     const std::string &fileName, const ProgressFn &progress = {});
 
-// One CSV field: quoted (inner quotes doubled) when it holds the separator, a quote or a line
-// break.
-std::string CsvField(const std::string &text, char separator);
-// Splits a CSV line at the separator, honouring quotes.
-std::vector<std::string> SplitCsvLine(const std::string &line, char separator);
 // The XML element name of a display label: blanks become "_", other characters that a name
 // cannot hold too.
 std::string XmlTagName(const std::string &label);

@@ -4,13 +4,13 @@
 #include "core/abort.h"
 #include "core/datasources/dataset_helpers.h"
 #include "core/error.h"
+#include "core/tables/table_drivers.h"
 #include "engine/ascii/ascii_table_driver.h"
 #include "engine/dbf/dbf_dataset.h"
 #include "engine/dbf/dbf_maintenance.h"
 #include "engine/dbf/dbf_table.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
-#include "engine/file_table_drivers.h"
 #include "engine/paradox/paradox_maintenance.h"
 #include "engine/sql/sql_text.h"
 #include "engine/unicode.h"
@@ -436,10 +436,8 @@ bool CloneTable(TableSource *source, TableSource *destination, Interaction &inte
                     : (foxPro ? engine::DbfFlavor::FoxPro : engine::DbfFlavor::DBase3),
             specs, fromDbf ? fromDbf->Table().codePage() : 1250);
     } else {
-        const engine::FileTableDrivers drivers = engine::FileTableDrivers::Standard();
-        const engine::FileTableDriver *driver =
-            destination->Settings().tableType == TableType::Ascii ? drivers.ByName("ASCII")
-                                                                  : drivers.ForPath(path);
+        const engine::FileTableDriver *driver = DriverOfTable(
+            path, destination->Settings().tableType == TableType::Ascii ? "ascii" : "");
         if (!driver || !driver->create)
             throw engine::Error::notSupported("Creating the table " + path);
         if (engine::FileExists(path))

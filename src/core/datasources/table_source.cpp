@@ -2,13 +2,9 @@
 #include "core/datasources/table_source.h"
 
 #include "core/string_helpers.h"
-#include "engine/ascii/ascii_dataset.h"
-#include "engine/ascii/ascii_table_driver.h"
-#include "engine/dbf/dbf_dataset.h"
+#include "core/tables/table_opener.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
-#include "engine/paradox/paradox_dataset.h"
-#include "engine/text/delimited_text_dataset.h"
 #include "engine/unicode.h"
 
 #include <algorithm>
@@ -35,6 +31,22 @@ const char *TypeExtension(TableType type)
         return ".dbf";
     case TableType::Paradox:
         return ".db";
+    case TableType::Default:
+        break;
+    }
+    return "";
+}
+
+// The table type that a descriptor's table type forces; the others go by the extension.
+const char *TypeOfTable(TableType type)
+{
+    switch (type) {
+    case TableType::DBase:
+    case TableType::FoxPro:
+        return "dbf";
+    case TableType::Paradox:
+        return "db";
+    case TableType::Ascii:
     case TableType::Default:
         break;
     }
@@ -110,37 +122,6 @@ std::vector<std::string> AliasTableNames(engine::Session &session, const std::st
     return names;
 }
 
-std::unique_ptr<engine::Dataset> MakeFileTable(const std::string &path, TableType type,
-                                               bool exclusive)
-{
-    const std::string ext = Extension(path);
-    if (ext == ".dbf" || type == TableType::DBase || type == TableType::FoxPro) {
-        auto t = std::make_unique<engine::DbfDataset>();
-        t->SetFileName(path);
-        t->SetExclusive(exclusive);
-        return t;
-    }
-    if (ext == ".db" || type == TableType::Paradox) {
-        // Paradox tables are read whole at open; exclusive use does not apply to reading.
-        auto t = std::make_unique<engine::ParadoxDataset>();
-        t->SetFileName(path);
-        return t;
-    }
-    if (ext == ".txt" && engine::IsAsciiTablePath(path)) {
-        auto t = std::make_unique<engine::AsciiDataset>();
-        t->SetFileName(path);
-        return t;
-    }
-    if (ext == ".csv" || ext == ".txt") {
-        auto t = std::make_unique<engine::TSdfDataSet>();
-        t->SetFileName(path);
-        t->SetDelimiter(',');
-        t->SetFirstLineAsSchema(true);
-        return t;
-    }
-    throw engine::Error::notSupported("Opening the table " + path);
-}
-
 std::string AliasFolder(const engine::Session &session, const std::string &databaseName)
 {
     const auto alias = session.Aliases().Resolve(databaseName);
@@ -157,14 +138,15 @@ std::string AliasFolder(const engine::Session &session, const std::string &datab
 std::unique_ptr<engine::Dataset> OpenAliasTable(engine::Session &session,
                                                 const TableSettings &settings)
 {
-    const std::string folder = AliasFolder(session, settings.databaseName);
-    if (!folder.empty())
-        return MakeFileTable(TableFilePath(folder, settings.tableName, settings.tableType),
-                             settings.tableType, settings.exclusive);
-    engine::SqlConnection &c = session.ConnectAlias(settings.databaseName);
-    auto table = std::make_unique<engine::QueryDataset>(c);
-    table->SetTable(settings.tableName);
-    table->SetUpdateMode(settings.updateMode);
+    TableOpenOptions options;
+    options.type = TypeOfTable(settings.tableType);
+    const TableReference ref =
+        AliasTableReference(settings.databaseName, settings.tableName, session.Aliases(), options);
+    TableAccess access;
+    access.exclusive = settings.exclusive;
+    std::unique_ptr<engine::Dataset> table = MakeTable(session, ref, access);
+    if (auto *query = dynamic_cast<engine::QueryDataset *>(table.get()))
+        query->SetUpdateMode(settings.updateMode);
     return table;
 }
 

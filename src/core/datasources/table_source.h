@@ -41,14 +41,10 @@ struct QuerySettings {
 // else with the extension of the table type (or the first existing file of the known table
 // extensions for the default type).
 std::string TableFilePath(const std::string &folder, const std::string &tableName, TableType type);
-// A dataset over a table file, chosen by extension and type (not yet opened): .dbf as dBASE or
-// FoxPro, .db as Paradox (for reading), .csv and .txt as delimited text with the names on the
-// first line. Other files raise engine::Error 12289.
-std::unique_ptr<engine::Dataset> MakeFileTable(const std::string &path, TableType type,
-                                               bool exclusive);
-// The dataset of a table of an alias (not yet opened): a file of a folder alias through
-// MakeFileTable, a table of an SQL database as a live table dataset over the alias's shared
-// connection (connected with the login already set).
+// The dataset of a table of an alias (not yet opened, through core::MakeTable): a file of a
+// folder alias by its extension (dBASE/FoxPro and Paradox types force theirs), a table of an SQL
+// database as a live table dataset over the alias's shared connection (connected with the login
+// already set).
 std::unique_ptr<engine::Dataset> OpenAliasTable(engine::Session &session,
                                                 const TableSettings &settings);
 // The tables of an alias: the table files of a folder (.dbf, .db, .txt, .csv), or the

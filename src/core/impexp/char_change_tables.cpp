@@ -42,14 +42,14 @@ int FindNoCase(const std::vector<std::string> &names, const std::string &name)
 
 } // namespace
 
-std::vector<std::string> TCharChangeTables::Names() const
+std::vector<std::string> CharChangeTables::Names() const
 {
     TStringHolder::Lines names;
     m_holder->ReadSection(kCharChangeNames, names);
     return names;
 }
 
-void TCharChangeTables::WriteNames(const std::vector<std::string> &names)
+void CharChangeTables::WriteNames(const std::vector<std::string> &names)
 {
     m_holder->ClearSection(kCharChangeNames);
     for (const std::string &n : names) {
@@ -57,7 +57,7 @@ void TCharChangeTables::WriteNames(const std::vector<std::string> &names)
     }
 }
 
-std::string TCharChangeTables::NewName(const std::string &name)
+std::string CharChangeTables::NewName(const std::string &name)
 {
     if (IsBlank(name)) {
         return "";
@@ -72,7 +72,7 @@ std::string TCharChangeTables::NewName(const std::string &name)
     return name;
 }
 
-void TCharChangeTables::ModifyName(const std::string &oldName, const std::string &newName)
+void CharChangeTables::ModifyName(const std::string &oldName, const std::string &newName)
 {
     if (IsBlank(newName)) {
         return;
@@ -96,8 +96,8 @@ void TCharChangeTables::ModifyName(const std::string &oldName, const std::string
     }
 }
 
-void TCharChangeTables::DeleteName(const std::string &name, const std::string &filePath,
-                                   bool encrypted)
+void CharChangeTables::DeleteName(const std::string &name, const std::string &filePath,
+                                  bool encrypted)
 {
     std::vector<std::string> names = Names();
     int at = FindNoCase(names, name);
@@ -111,7 +111,7 @@ void TCharChangeTables::DeleteName(const std::string &name, const std::string &f
 }
 
 std::vector<std::pair<std::string, std::string>>
-TCharChangeTables::LoadTable(const std::string &name) const
+CharChangeTables::LoadTable(const std::string &name) const
 {
     TStringHolder::Lines lines;
     m_holder->ReadSection(name, lines);
@@ -122,7 +122,7 @@ TCharChangeTables::LoadTable(const std::string &name) const
     return rows;
 }
 
-std::string TCharChangeTables::NormaliseCode(const std::string &code)
+std::string CharChangeTables::NormaliseCode(const std::string &code)
 {
     std::string t(Trim(code));
     char *end = nullptr;
@@ -134,9 +134,9 @@ std::string TCharChangeTables::NormaliseCode(const std::string &code)
     return std::to_string(std::min(v, 255L));
 }
 
-void TCharChangeTables::SaveValues(const std::string &name,
-                                   const std::vector<std::pair<std::string, std::string>> &rows,
-                                   const std::string &filePath, bool encrypted)
+void CharChangeTables::SaveValues(const std::string &name,
+                                  const std::vector<std::pair<std::string, std::string>> &rows,
+                                  const std::string &filePath, bool encrypted)
 {
     WriteNames(Names());
     if (!IsBlank(name)) {
@@ -152,7 +152,7 @@ void TCharChangeTables::SaveValues(const std::string &name,
     m_holder->SaveToFile(filePath, encrypted);
 }
 
-std::string TCharChangeTables::Apply(const std::string &text, const std::string &name) const
+std::string CharChangeTables::Apply(const std::string &text, const std::string &name) const
 {
     TStringHolder::Lines lines;
     m_holder->ReadSection(name, lines);

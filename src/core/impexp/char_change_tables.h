@@ -14,9 +14,9 @@ inline constexpr const char *kCharChangeFile = "charchg.lxh";
 inline constexpr const char *kCharChangeNames = "_CBCharKeyCName";
 
 // Character codes are the codes of the Windows code page of the tables (1250).
-class TCharChangeTables {
+class CharChangeTables {
 public:
-    explicit TCharChangeTables(TStringHolder &holder) : m_holder(&holder) {}
+    explicit CharChangeTables(TStringHolder &holder) : m_holder(&holder) {}
 
     // The listed names, in list order.
     std::vector<std::string> Names() const;

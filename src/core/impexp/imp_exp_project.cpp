@@ -239,7 +239,7 @@ std::vector<ConvRow> DecodeConvResult(const std::vector<std::string> &lines)
     return rows;
 }
 
-void TImpExpProject::Load()
+void ImpExpProject::Load()
 {
     TStringHolder::Lines lines;
     m_holder->ReadSection("ConvResult", lines);
@@ -279,7 +279,7 @@ void TImpExpProject::Load()
     ReadBoolTypes(check);
 }
 
-void TImpExpProject::Save()
+void ImpExpProject::Save()
 {
     TConvValueRec check;
     ReadBoolTypes(check);
@@ -317,7 +317,7 @@ void TImpExpProject::Save()
     }
 }
 
-void TImpExpProject::ReadBoolTypes(TConvValueRec &rec) const
+void ImpExpProject::ReadBoolTypes(TConvValueRec &rec) const
 {
     rec.DateFalse = ParseFloatCell(BoolTypes[3][0]);
     rec.DateTrue = ParseFloatCell(BoolTypes[3][1]);
@@ -335,8 +335,8 @@ void TImpExpProject::ReadBoolTypes(TConvValueRec &rec) const
     rec.StrTrue = BoolTypes[0][1];
 }
 
-int TImpExpProject::AddRow(const std::string &kind, const std::string &source,
-                           const std::string &destination, const std::string &destType)
+int ImpExpProject::AddRow(const std::string &kind, const std::string &source,
+                          const std::string &destination, const std::string &destType)
 {
     ConvRow row{kind, source, destination, destType, "t", "t", ""};
     if (Rows.size() == 1 && IsBlank(Rows[0].kind)) {
@@ -347,7 +347,7 @@ int TImpExpProject::AddRow(const std::string &kind, const std::string &source,
     return static_cast<int>(Rows.size()) - 1;
 }
 
-void TImpExpProject::DeleteRow(int index)
+void ImpExpProject::DeleteRow(int index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= Rows.size()) {
         return;
@@ -361,8 +361,8 @@ void TImpExpProject::DeleteRow(int index)
     }
 }
 
-void TImpExpProject::GetBestConversion(const engine::Dataset &source,
-                                       const engine::Dataset &destination)
+void ImpExpProject::GetBestConversion(const engine::Dataset &source,
+                                      const engine::Dataset &destination)
 {
     for (ConvRow &row : Rows) {
         if (row.kind != "0") {
@@ -374,21 +374,21 @@ void TImpExpProject::GetBestConversion(const engine::Dataset &source,
     }
 }
 
-void TImpExpProject::AssignCharChange(int index, const std::string &table)
+void ImpExpProject::AssignCharChange(int index, const std::string &table)
 {
     if (index >= 0 && static_cast<std::size_t>(index) < Rows.size()) {
         Rows[index].charChange = table;
     }
 }
 
-void TImpExpProject::AssignCharChangeToAll(const std::string &table)
+void ImpExpProject::AssignCharChangeToAll(const std::string &table)
 {
     for (ConvRow &row : Rows) {
         row.charChange = table;
     }
 }
 
-std::vector<std::string> TImpExpProject::DestKeyNames(const engine::Dataset &destination) const
+std::vector<std::string> ImpExpProject::DestKeyNames(const engine::Dataset &destination) const
 {
     std::vector<std::string> names;
     for (int k : DestKeys) {

@@ -70,9 +70,9 @@ struct TConvValueRec {
 extern const std::array<const char *, 4> kBoolTypeRows;
 extern const std::array<const char *, 2> kBoolTypeColumns;
 
-class TImpExpProject {
+class ImpExpProject {
 public:
-    explicit TImpExpProject(TStringHolder &holder) : m_holder(&holder) {}
+    explicit ImpExpProject(TStringHolder &holder) : m_holder(&holder) {}
 
     std::vector<ConvRow> Rows{ConvRow{"", "", "", "", "", "", ""}};
     CompValues Options;

@@ -323,25 +323,25 @@ std::string SaveLog(const std::vector<LogLine> &log, const std::string &extensio
     return path;
 }
 
-TImpExpRun::TImpExpRun(TImpExpProject &project, engine::Dataset *source,
-                       engine::Dataset *destination, Interaction &interaction)
+ImpExpRun::ImpExpRun(ImpExpProject &project, engine::Dataset *source, engine::Dataset *destination,
+                     Interaction &interaction)
     : m_project(project), m_source(source), m_dest(destination), m_interaction(interaction)
 {
     m_interpreter.Calcul = &m_calcul;
     Now = NowText;
 }
 
-TImpExpRun::~TImpExpRun()
+ImpExpRun::~ImpExpRun()
 {
     m_interpreter.Calcul = nullptr;
 }
 
-void TImpExpRun::AddLog(std::string text, std::uint32_t colour, bool bold, bool italic)
+void ImpExpRun::AddLog(std::string text, std::uint32_t colour, bool bold, bool italic)
 {
     m_log.push_back(LogLine{std::move(text), colour, bold, italic});
 }
 
-bool TImpExpRun::Validate()
+bool ImpExpRun::Validate()
 {
     const std::vector<ConvRow> &rows = m_project.Rows;
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -394,7 +394,7 @@ bool TImpExpRun::Validate()
     return true;
 }
 
-bool TImpExpRun::Start()
+bool ImpExpRun::Start()
 {
     if (m_source == nullptr || m_dest == nullptr) {
         return false;
@@ -426,7 +426,7 @@ bool TImpExpRun::Start()
     return true;
 }
 
-void TImpExpRun::Walk()
+void ImpExpRun::Walk()
 {
     TRecCopyDataSet copy;
     copy.SourceDataSet = m_source;
@@ -552,7 +552,7 @@ void TImpExpRun::Walk()
     m_dest->EndBatch();
 }
 
-bool TImpExpRun::ComputeValue(const std::string &entry, const ConvRow *&rowOut)
+bool ImpExpRun::ComputeValue(const std::string &entry, const ConvRow *&rowOut)
 {
     // The entry is "row number#kind": the number ends at the first "#" (or anything else
     // that is not a digit), the kind is the character after it.
@@ -642,7 +642,7 @@ bool TImpExpRun::ComputeValue(const std::string &entry, const ConvRow *&rowOut)
     return m_rec.Kind != 255;
 }
 
-void TImpExpRun::TextToValue(const std::string &text, char letter)
+void ImpExpRun::TextToValue(const std::string &text, char letter)
 {
     switch (letter) {
     case 'b':
@@ -680,7 +680,7 @@ void TImpExpRun::TextToValue(const std::string &text, char letter)
     }
 }
 
-void TImpExpRun::SetMacroVariables()
+void ImpExpRun::SetMacroVariables()
 {
     const int sourceCount = m_source->FieldCount();
     const int destCount = m_dest->FieldCount();
@@ -741,7 +741,7 @@ void TImpExpRun::SetMacroVariables()
     }
 }
 
-void TImpExpRun::ReadMacroVariable(std::size_t j, std::string &result)
+void ImpExpRun::ReadMacroVariable(std::size_t j, std::string &result)
 {
     const std::string &line = m_calcul.Variables()[j];
     std::string_view name, rawValue;
@@ -780,7 +780,7 @@ void TImpExpRun::ReadMacroVariable(std::size_t j, std::string &result)
     }
 }
 
-std::string TImpExpRun::RunMacro(const ConvRow &row)
+std::string ImpExpRun::RunMacro(const ConvRow &row)
 {
     // The variables: "s" + source field, "d" + destination field, result.
     SetMacroVariables();
@@ -799,7 +799,7 @@ std::string TImpExpRun::RunMacro(const ConvRow &row)
     return result;
 }
 
-std::string TImpExpRun::RunPlugin(const ConvRow &row)
+std::string ImpExpRun::RunPlugin(const ConvRow &row)
 {
     std::vector<std::string> lines = SplitLines(row.source);
     const std::string file = lines.empty() ? "" : lines[0];
@@ -863,7 +863,7 @@ std::string TImpExpRun::RunPlugin(const ConvRow &row)
     return defaultResult;
 }
 
-void TImpExpRun::StoreValue(char c, Field &field)
+void ImpExpRun::StoreValue(char c, Field &field)
 {
     const TConvValueRec &v = m_rec;
     auto asString = [&field](const std::string &s) { field.SetAsString(s); };
@@ -993,7 +993,7 @@ void TImpExpRun::StoreValue(char c, Field &field)
     }
 }
 
-Value TImpExpRun::KeyValue(char c) const
+Value ImpExpRun::KeyValue(char c) const
 {
     const TConvValueRec &v = m_rec;
     if (c == 'b') {
@@ -1071,12 +1071,12 @@ Value TImpExpRun::KeyValue(char c) const
     }
 }
 
-std::string TImpExpRun::CharChange(const std::string &text, const std::string &table) const
+std::string ImpExpRun::CharChange(const std::string &text, const std::string &table) const
 {
     if (CharTables == nullptr) {
         return text;
     }
-    TCharChangeTables tables(*CharTables);
+    CharChangeTables tables(*CharTables);
     return tables.Apply(text, table);
 }
 

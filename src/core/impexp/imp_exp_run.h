@@ -52,11 +52,11 @@ std::string LogRichText(const std::vector<LogLine> &log);
 // ("txt" or "rtf"); returns the full path.
 std::string SaveLog(const std::vector<LogLine> &log, const std::string &extension);
 
-class TImpExpRun {
+class ImpExpRun {
 public:
-    TImpExpRun(TImpExpProject &project, engine::Dataset *source, engine::Dataset *destination,
-               Interaction &interaction);
-    ~TImpExpRun();
+    ImpExpRun(ImpExpProject &project, engine::Dataset *source, engine::Dataset *destination,
+              Interaction &interaction);
+    ~ImpExpRun();
 
     TStringHolder *CharTables = nullptr;     // the character change tables, when any
     ScriptRowRunner *ScriptRunner = nullptr; // runs kind 4 rows; none: such rows fail validation
@@ -94,7 +94,7 @@ private:
     engine::Value KeyValue(char assign) const;
     std::string CharChange(const std::string &text, const std::string &table) const;
 
-    TImpExpProject &m_project;
+    ImpExpProject &m_project;
     engine::Dataset *m_source;
     engine::Dataset *m_dest;
     Interaction &m_interaction;

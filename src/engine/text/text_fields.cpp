@@ -34,6 +34,16 @@ void AppendQuotedField(std::string &out, std::string_view text, char quote)
     out += quote;
 }
 
+std::vector<std::string> SplitDelimitedLine(std::string_view line, char sep, char quote)
+{
+    std::vector<std::string> fields;
+    std::string scratch;
+    SplitDelimitedRecord(
+        line, sep, quote, scratch,
+        [&fields](std::size_t, std::string_view text, bool) { fields.emplace_back(text); });
+    return fields;
+}
+
 void AppendDelimitedField(std::string &out, std::string_view text, char sep)
 {
     for (const char c : text)

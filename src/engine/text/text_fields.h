@@ -77,6 +77,9 @@ std::size_t SplitDelimitedRecord(std::string_view rec, char sep, char quote, std
     }
 }
 
+// The fields of one line, cut as SplitDelimitedRecord cuts them.
+std::vector<std::string> SplitDelimitedLine(std::string_view line, char sep, char quote = '"');
+
 // Appends text between quote characters, each quote inside doubled.
 void AppendQuotedField(std::string &out, std::string_view text, char quote);
 // Appends a field as CSV writes it: quoted (with '"') only when it holds the separator, a

@@ -25,7 +25,7 @@ FieldPairRow Row(const std::string &s, const std::string &d)
 TEST(ComparePairs, StoredLinesHoldFourCellsEachFollowedByBar)
 {
     TStringHolder holder;
-    TCompareProject project(holder);
+    CompareProject project(holder);
     EXPECT_EQ(project.KeyFields().Rows().size(), 1u); // an untouched grid: one empty row
     project.KeyFields().Add(Row("ID", "CODE"));
     EXPECT_EQ(project.KeyFields().Rows().size(), 1u); // the empty first row is used
@@ -38,7 +38,7 @@ TEST(ComparePairs, StoredLinesHoldFourCellsEachFollowedByBar)
               (TStringHolder::Lines{"ID|ftString|CODE|ftString|", "SUB|ftString|SUB|ftString|"}));
     EXPECT_EQ(comps, (TStringHolder::Lines{"||||"}));
 
-    TCompareProject reloaded(holder);
+    CompareProject reloaded(holder);
     reloaded.LoadPairs();
     EXPECT_EQ(reloaded.KeyFields().Rows(), project.KeyFields().Rows());
     EXPECT_EQ(reloaded.KeyFields().Entries(false),
@@ -77,7 +77,7 @@ protected:
     TempFolder m_folder;
     std::string m_oldProgramDir;
     TStringHolder m_holder;
-    TCompareProject m_project{m_holder};
+    CompareProject m_project{m_holder};
     std::unique_ptr<engine::TSdfDataSet> m_source, m_dest;
 };
 

@@ -50,7 +50,7 @@ TEST(ConvRows, LettersAddDeleteAndBestConversion)
     EXPECT_EQ(core::NormaliseLetter(""), "t");
 
     core::TStringHolder holder;
-    core::TImpExpProject p(holder);
+    core::ImpExpProject p(holder);
     EXPECT_EQ(p.AddRow("0", "QTY", "TEXT", "String"), 0); // the empty row is reused
     EXPECT_EQ(p.AddRow("1", "5", "OTHER", "String"), 1);
     EXPECT_EQ(p.AddRow("0", "QTY", "AMOUNT", "Float"), 2);
@@ -84,7 +84,7 @@ TEST(ConvRows, LettersAddDeleteAndBestConversion)
 TEST(ImpExpProject, SaveAndLoadSections)
 {
     core::TStringHolder holder;
-    core::TImpExpProject p(holder);
+    core::ImpExpProject p(holder);
     p.AddRow("2", "result:=1;\r\nEND.", "D", "Integer");
     p.Options = {2, 3, 7, true, true};
     p.SourceKeys = {0};
@@ -100,7 +100,7 @@ TEST(ImpExpProject, SaveAndLoadSections)
     EXPECT_NE(text.find("[BoolTyps]\r\nno\r\nyes\r\n-1\r\n5\r\n0.5\r\n2\r\n10\r\n20\r\n"),
               std::string::npos);
 
-    core::TImpExpProject q(holder);
+    core::ImpExpProject q(holder);
     q.Load();
     EXPECT_EQ(q.Rows[0].Cells(), p.Rows[0].Cells());
     EXPECT_EQ(q.Options.selRecCount, 7);
@@ -115,7 +115,7 @@ TEST(ImpExpProject, SaveAndLoadSections)
 
     // Defaults of a project without the sections.
     core::TStringHolder empty;
-    core::TImpExpProject fresh(empty);
+    core::ImpExpProject fresh(empty);
     fresh.Load();
     EXPECT_EQ(fresh.Options.mode, 0);
     EXPECT_EQ(fresh.Options.fromRec, 1);
@@ -125,7 +125,7 @@ TEST(ImpExpProject, SaveAndLoadSections)
 TEST(ImpExpProject, BoolTypeErrorsAbandonTheSave)
 {
     core::TStringHolder holder;
-    core::TImpExpProject p(holder);
+    core::ImpExpProject p(holder);
     p.BoolTypes[0][1] = " ";
     try {
         p.Save();
@@ -146,19 +146,19 @@ TEST(CharChangeTables, EditSaveAndApply)
     const std::string file = (dir / core::kCharChangeFile).string();
 
     core::TStringHolder holder;
-    core::TCharChangeTables tables(holder);
+    core::CharChangeTables tables(holder);
     EXPECT_EQ(tables.NewName("Upper"), "Upper");
     EXPECT_EQ(tables.NewName("UPPER"), "Upper"); // the listed spelling
     tables.SaveValues("Upper", {{"65", "97"}, {"0", "66"}, {"66", ""}}, file, true);
     EXPECT_EQ(tables.LoadTable("Upper"),
               (std::vector<std::pair<std::string, std::string>>{{"65", "97"}}));
-    EXPECT_EQ(core::TCharChangeTables::NormaliseCode("300"), "255");
-    EXPECT_EQ(core::TCharChangeTables::NormaliseCode("abc"), "0");
-    EXPECT_EQ(core::TCharChangeTables::NormaliseCode(" -4 "), "-4");
+    EXPECT_EQ(core::CharChangeTables::NormaliseCode("300"), "255");
+    EXPECT_EQ(core::CharChangeTables::NormaliseCode("abc"), "0");
+    EXPECT_EQ(core::CharChangeTables::NormaliseCode(" -4 "), "-4");
 
     core::TStringHolder reread;
     ASSERT_TRUE(reread.LoadFromFile(file, true));
-    core::TCharChangeTables stored(reread);
+    core::CharChangeTables stored(reread);
     EXPECT_EQ(stored.Names(), (std::vector<std::string>{"Upper"}));
     EXPECT_EQ(stored.Apply("ABBA", "upper"), "aBBa");
 

@@ -72,7 +72,7 @@ protected:
         if (m_autoYes) {
             m_interaction.PushAnswer(Answer::Yes);
         }
-        core::TImpExpRun run(m_project, m_src.get(), m_dst.get(), m_interaction);
+        core::ImpExpRun run(m_project, m_src.get(), m_dst.get(), m_interaction);
         run.CharTables = &m_charTables;
         run.ScriptRunner = m_scriptRunner;
         run.Now = [] { return std::string("NOW"); };
@@ -106,7 +106,7 @@ protected:
     fs::path m_dir;
     std::unique_ptr<engine::DbfDataset> m_src, m_dst;
     core::TStringHolder m_holder, m_charTables;
-    core::TImpExpProject m_project{m_holder};
+    core::ImpExpProject m_project{m_holder};
     core::ScriptedInteraction m_interaction;
     std::vector<int> m_percents;
     int m_stopAt = -1;

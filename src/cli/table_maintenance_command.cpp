@@ -1,7 +1,8 @@
-// vellum-cli table: the index list, header and maintenance operations of dBASE and FoxPro
-// tables (dump and fields come from the table command itself).
+// vellum-cli table maintenance: info, pack, zap, reindex, sort, recall, create, rename, delete
+// and remove-index-flag on dBASE/FoxPro tables, Paradox and ASCII tables where they apply, and
+// the statements that do the same on tables of SQL databases.
 #include "cli/commands.h"
-#include "cli/table_argument.h"
+#include "cli/table_options.h"
 
 #include "core/string_helpers.h"
 #include "engine/ascii/ascii_schema.h"
@@ -12,7 +13,6 @@
 #include "engine/error.h"
 #include "engine/field_type.h"
 #include "engine/file_io.h"
-#include "engine/file_table_drivers.h"
 #include "engine/paradox/paradox_maintenance.h"
 #include "engine/sql/sql_text.h"
 #include "engine/unicode.h"
@@ -25,14 +25,20 @@ namespace vellum::cli {
 namespace {
 
 struct DbfOptions {
-    std::string path, like, newName, flavor = "dbase3";
+    std::string path, like, newName, format = "dbase3";
     std::vector<std::string> fields;
-    int codePage = engine::kDefaultAnsiCodePage;
-    bool yes = false, caseSensitive = false, removeDuplicates = false, flavorGiven = false;
+    core::TableOpenOptions open; // the shared table options
+    bool yes = false, caseInsensitive = false, removeDuplicates = false, formatGiven = false;
     std::int64_t recNo = 0;
-    TableArgument table; // the PATH argument resolved
+    core::TableReference table; // the PATH argument resolved
     int blockSize = 0;
 };
+
+// The code page of --codepage, or the default of tables whose language driver byte is 0.
+int CodePageOf(const DbfOptions &o)
+{
+    return o.open.codePage > 0 ? o.open.codePage : engine::kDefaultAnsiCodePage;
+}
 
 // The commands that also serve tables of SQL databases; the others refuse them.
 bool ServesSqlTables(const std::string &command)
@@ -64,7 +70,7 @@ bool Confirmed(const DbfOptions &o, const std::string &question)
 void OpenDataset(engine::DbfDataset &ds, const DbfOptions &o, bool readOnly)
 {
     ds.SetFileName(o.path);
-    ds.SetDefaultCodePage(o.codePage);
+    ds.SetDefaultCodePage(CodePageOf(o));
     ds.SetReadOnly(readOnly);
     ds.Open();
     for (const std::string &w : ds.Warnings())
@@ -82,7 +88,7 @@ engine::DbfFlavor FlavorOf(const std::string &name)
     for (const auto &[n, f] : kNames)
         if (name == n)
             return f;
-    throw engine::Error("Unknown table type \"" + name +
+    throw engine::Error("Unknown table format \"" + name +
                         "\" (dbase3, dbase4, dbase7, foxpro, vfp)");
 }
 
@@ -160,26 +166,17 @@ void CreateAsciiTable(const DbfOptions &o)
 {
     std::vector<engine::FieldDef> defs;
     if (!o.like.empty()) {
-        std::unique_ptr<engine::Dataset> source;
-        const engine::FileTableDrivers drivers = engine::FileTableDrivers::Standard();
-        if (const auto *driver = drivers.ForPath(o.like)) {
-            source = driver->open(o.like);
-        } else {
-            auto dbf = std::make_unique<engine::DbfDataset>();
-            dbf->SetFileName(o.like);
-            source = std::move(dbf);
-        }
-        source->Open();
+        const std::unique_ptr<engine::Dataset> source = OpenCliTable(TableReferenceOf(o.like));
         for (int i = 0; i < source->FieldCount(); ++i)
             defs.push_back(source->FieldAt(i).Def());
     }
     for (const std::string &f : o.fields)
         defs.push_back(FieldDefOfSpec(ParseFieldSpec(f)));
-    if (o.flavorGiven && o.flavor != "fixed" && o.flavor != "varying")
-        throw engine::Error("An ASCII table is of the type fixed or varying");
+    if (o.formatGiven && o.format != "fixed" && o.format != "varying")
+        throw engine::Error("An ASCII table is of the format fixed or varying");
     engine::AsciiCreateOptions options;
-    options.fixed = o.flavorGiven && o.flavor == "fixed";
-    options.codePage = o.codePage;
+    options.fixed = o.formatGiven && o.format == "fixed";
+    options.codePage = CodePageOf(o);
     if (engine::FileExists(o.path) && !Confirmed(o, "Table \"" + o.path + "\" exists. Replace it?"))
         return;
     for (const engine::FieldDef &d : defs)
@@ -193,10 +190,13 @@ void CreateAsciiTable(const DbfOptions &o)
 
 void Info(const DbfOptions &o)
 {
-    if (o.table.IsSql()) {
-        std::unique_ptr<engine::Dataset> d = OpenSqlTable(o.table);
-        std::cout << "Type: " << d->DriverName() << " table of the alias " << o.table.alias << '\n'
-                  << "Table: " << o.table.table << '\n'
+    if (o.table.IsSql() || (!o.table.driver.empty() && o.table.driver != "DBASE")) {
+        // Tables other than dBASE/FoxPro: what every dataset tells.
+        const std::unique_ptr<engine::Dataset> d = OpenCliTable(o.table);
+        std::cout << "Type: " << d->DriverName()
+                  << (o.table.IsSql() ? " table of the alias " + o.table.database : " table file")
+                  << '\n'
+                  << "Table: " << (o.table.IsSql() ? o.table.table : o.table.path) << '\n'
                   << "Records: " << d->RecordCount() << '\n'
                   << "Fields: " << d->FieldCount() << '\n'
                   << "Indexes: " << d->IndexDefs().size() << '\n';
@@ -220,24 +220,24 @@ void Info(const DbfOptions &o)
 
 } // namespace
 
-void RegisterDbfTableCommands(CLI::App &tableGroup)
+void RegisterTableMaintenanceCommands(CLI::App &tableGroup)
 {
     auto o = std::make_shared<DbfOptions>();
     CLI::App *group = &tableGroup;
     auto table = [&](const char *name, const char *help) {
         CLI::App *cmd = group->add_subcommand(name, help);
-        cmd->add_option("PATH", o->path,
-                        "dBASE or FoxPro table file (.dbf), or ALIAS:TABLE; pack, create and "
-                        "delete also take Paradox tables (.db)")
+        cmd->add_option("TABLE", o->path,
+                        "Table file, ALIAS:TABLE or FILE.sqlite:TABLE: dBASE or FoxPro (.dbf); "
+                        "info, pack, create, rename and delete also take Paradox (.db) and "
+                        "ASCII tables (.txt with .sch)")
             ->required();
         cmd->parse_complete_callback([o, cmd] {
-            o->table = ResolveTableArgument(o->path);
+            o->table = TableReferenceOf(o->path, o->open);
             o->path = o->table.path;
             if (o->table.IsSql() && !ServesSqlTables(cmd->get_name()))
                 RefuseSqlTable(o->table, "table " + cmd->get_name());
         });
-        cmd->add_option("--codepage", o->codePage,
-                        "Code page of tables whose language driver byte is 0");
+        AddTableOptions(*cmd, o->open);
         return cmd;
     };
     auto yes = [&](CLI::App *cmd) {
@@ -265,7 +265,7 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
     CLI::App *zap = table("zap", "Remove every record");
     yes(zap);
     zap->callback([o] {
-        if (!Confirmed(*o, "Delete all records of the table \"" + o->table.Text() + "\"?"))
+        if (!Confirmed(*o, "Delete all records of the table \"" + o->table.text + "\"?"))
             return;
         if (o->table.IsSql())
             ExecuteOnSqlTable(*o, "DELETE FROM ");
@@ -287,7 +287,7 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
 
     CLI::App *sort = table("sort", "Sort the records in place by up to five fields");
     sort->add_option("FIELDS", o->fields, "NAME or NAME:desc, in order")->required();
-    sort->add_flag("--case-sensitive", o->caseSensitive, "Compare texts with their case");
+    AddCaseInsensitiveFlag(*sort, o->caseInsensitive);
     sort->add_flag("--remove-duplicates", o->removeDuplicates,
                    "Keep one record of each run of equal keys");
     yes(sort);
@@ -303,7 +303,7 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
                     throw engine::Error("Sort field \"" + f + "\": the direction is asc or desc");
                 s.descending = dir == "desc";
             }
-            s.caseInsensitive = !o->caseSensitive;
+            s.caseInsensitive = o->caseInsensitive;
             sortFields.push_back(std::move(s));
         }
         if (sortFields.size() > engine::kDbfMaxSortFields)
@@ -331,11 +331,11 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
 
     CLI::App *create = table("create", "Create an empty table from field definitions");
     create
-        ->add_option("--type", o->flavor,
+        ->add_option("--format", o->format,
                      "dbase3 (default), dbase4, dbase7, foxpro or vfp; for .db files paradox7 "
                      "(default), paradox5, paradox4, paradox35 or paradox3; for .txt (ASCII "
                      "tables): varying (default) or fixed")
-        ->each([o](const std::string &) { o->flavorGiven = true; });
+        ->each([o](const std::string &) { o->formatGiven = true; });
     create->add_option("--field,-f", o->fields,
                        "NAME:TYPE[:LENGTH[:DECIMALS]]; for .db files NAME:TYPE[*][:SIZE[:DEC]] "
                        "with a Paradox type letter, * marking the key fields (first)");
@@ -348,22 +348,22 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
                 !Confirmed(*o, "Table \"" + o->path + "\" exists. Replace it?"))
                 return;
             return CreateParadoxTableCommand(o->path, o->fields, o->like,
-                                             o->flavorGiven ? o->flavor : "", o->codePage,
+                                             o->formatGiven ? o->format : "", CodePageOf(*o),
                                              o->blockSize);
         }
         if (IsTxtPath(o->path))
             return CreateAsciiTable(*o);
         std::vector<engine::DbfFieldSpec> specs;
-        engine::DbfFlavor flavor = FlavorOf(o->flavor);
-        int codePage = o->codePage;
+        engine::DbfFlavor flavor = FlavorOf(o->format);
+        int codePage = CodePageOf(*o);
         if (!o->like.empty()) {
-            const TableArgument like = ResolveTableArgument(o->like);
+            const core::TableReference like = TableReferenceOf(o->like);
             if (like.IsSql())
                 RefuseSqlTable(like, "table create --like");
             o->like = like.path;
             engine::DbfTable source;
             source.Open(o->like);
-            if (!o->flavorGiven)
+            if (!o->formatGiven)
                 flavor = source.header().flavor;
             codePage = source.codePage();
             for (const int i : source.visibleFields()) {
@@ -400,7 +400,7 @@ void RegisterDbfTableCommands(CLI::App &tableGroup)
     CLI::App *del = table("delete", "Delete the table and its memo and index files");
     yes(del);
     del->callback([o] {
-        if (!Confirmed(*o, "Delete the table \"" + o->table.Text() + "\"?"))
+        if (!Confirmed(*o, "Delete the table \"" + o->table.text + "\"?"))
             return;
         if (o->table.IsSql())
             ExecuteOnSqlTable(*o, "DROP TABLE ");

@@ -1,0 +1,38 @@
+// The table arguments of vellum-cli: one option set for every command that takes a table, and
+// the table references and datasets built from it.
+#pragma once
+
+#include "core/tables/table_opener.h"
+#include "engine/dataset.h"
+#include "engine/session.h"
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
+#include <string>
+
+namespace vellum::cli {
+
+// Adds the options that say how to read a table (--type, --sep, --schema, --codepage,
+// --no-header, --trim) to a command; they apply to every table the command takes.
+void AddTableOptions(CLI::App &cmd, core::TableOpenOptions &options);
+// Adds --case-insensitive (-i) to a command whose filter, order or sort compares texts.
+void AddCaseInsensitiveFlag(CLI::App &cmd, bool &caseInsensitive);
+
+// The shared connections of this run, with the aliases of the alias file; logins come from
+// the alias (USER NAME) and $VELLUM_DB_PASSWORD.
+engine::Session &CliSession();
+// The reference that a table argument names (see core::ParseTableReference).
+core::TableReference TableReferenceOf(const std::string &text,
+                                      const core::TableOpenOptions &options = {});
+// The table opened (a database table connected with this run's login).
+std::unique_ptr<engine::Dataset> OpenCliTable(const core::TableReference &ref,
+                                              const core::TableAccess &access = {});
+// The connected database of a database table.
+engine::SqlConnection &SqlConnectionOf(const core::TableReference &ref);
+
+// Commands that have no meaning for tables of SQL databases refuse them with the engine's
+// "not supported" error (12289).
+[[noreturn]] void RefuseSqlTable(const core::TableReference &ref, const std::string &operation);
+
+} // namespace vellum::cli
