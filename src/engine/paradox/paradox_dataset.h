@@ -39,6 +39,8 @@ protected:
     RecordId PhysicalRecordCount() const override { return m_table.RecordCount(); }
     bool IsRecordDeleted(RecordId id) const override { return !m_table.IsLive(id); }
     void NaturalOrder(std::vector<RecordId> &ids) const override;
+    bool NaturalOrderIsIdentity() const override { return m_table.ChainIsIdentity(); }
+    void AddCapabilities(DatasetCapabilities &caps) const override { caps.cheapCount = true; }
     void ReadRecord(RecordId id, RecordBuffer &buf) const override;
     bool CanWriteTable() const override { return m_table.IsWritable(); }
     void WriteRecord(RecordId id, const RecordBuffer &buf) override;

@@ -230,6 +230,18 @@ void ParadoxTable::Close()
     m_cp = nullptr;
 }
 
+bool ParadoxTable::ChainIsIdentity() const
+{
+    if (m_liveCount != m_records.size())
+        return false;
+    std::uint32_t next = 0;
+    for (const int block : m_chain)
+        for (const std::uint32_t id : m_blockIds[static_cast<std::size_t>(block)])
+            if (id != next++)
+                return false;
+    return next == m_liveCount;
+}
+
 void ParadoxTable::ChainOrder(std::vector<std::uint32_t> &ids) const
 {
     ids.clear();

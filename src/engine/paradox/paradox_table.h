@@ -99,6 +99,9 @@ public:
     {
         return std::string_view(m_data).substr(m_records[id], m_header.recordSize);
     }
+    // Whether the chain order is every record by id (as after reading the file, until a
+    // change moves records between blocks).
+    bool ChainIsIdentity() const;
     // The live records in the order of the block chain (key order for keyed tables).
     void ChainOrder(std::vector<std::uint32_t> &ids) const;
     // Decodes one field of a record into out (null for an empty field).
