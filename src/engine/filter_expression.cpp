@@ -126,8 +126,6 @@ std::vector<Token> Tokenize(std::string_view t)
 
 } // namespace
 
-
-
 namespace {
 
 using Node = FilterExpression::Node;

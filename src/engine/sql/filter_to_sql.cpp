@@ -184,8 +184,8 @@ private:
             return std::nullopt;
         const bool nullPasses = Holds(op, -1); // a null is the empty text, before the prefix
         auto compare = [&](const char *sqlOp, const std::string &text) {
-            return NullSafeCompare(column, sqlOp, Value::Str(text), false, nullPasses,
-                                   m_connection, m_params);
+            return NullSafeCompare(column, sqlOp, Value::Str(text), false, nullPasses, m_connection,
+                                   m_params);
         };
         // Parameters are bound in the order their placeholders appear: one call per statement.
         switch (op) {

@@ -194,7 +194,6 @@ bool IsRowQuery(const std::string &sql)
     return false;
 }
 
-
 std::vector<FieldDef> FieldsOf(const PGresult *r, std::vector<unsigned int> &oids)
 {
     std::vector<FieldDef> fields;

@@ -382,9 +382,9 @@ void QueryDataset::OpenResult(SqlView view)
             std::string order = view.orderBy;
             for (const std::string &k : m_keySql)
                 order += (order.empty() ? "" : ", ") + k;
-            cursor = Connection().OpenCursor(
-                "SELECT * FROM " + table + where + (order.empty() ? "" : " ORDER BY " + order),
-                view.params);
+            cursor = Connection().OpenCursor("SELECT * FROM " + table + where +
+                                                 (order.empty() ? "" : " ORDER BY " + order),
+                                             view.params);
             // Counted without the ORDER BY, which a count over the statement would run.
             cursor->SetRowCount(
                 ScalarOf(Connection(), "SELECT COUNT(*) FROM " + table + where, view.params)
@@ -482,30 +482,33 @@ RecordId QueryDataset::FindRecordByKey(const std::vector<Value> &key) const
     for (const auto &[id, changed] : m_changed)
         if (id >= static_cast<RecordId>(m_cursor->RowCount()) && matches(id))
             return id;
-    // A table read in key order: the record's row is the number of rows before its key.
-    if (IsTable() && m_keyIsPrimary && m_view.orderBy.empty() &&
-        m_keySql.size() == m_keyFields.size()) {
-        std::vector<Value> params = m_view.params;
-        std::string columns, marks;
+    // A table read in an order ending in its key: the record's row is the number of rows
+    // before it.
+    if (IsTable() && m_keyIsPrimary && m_keySql.size() == m_keyFields.size()) {
+        const std::string table = Connection().QuoteTableName(m_table);
+        const std::string where = m_view.where.empty() ? "" : m_view.where + " AND ";
+        // The record is in the result when a row of the view has its key.
+        std::vector<Value> params = m_view.params, row;
+        std::string keyIs;
         for (std::size_t i = 0; i < m_keySql.size(); ++i) {
             params.push_back(key[i]);
-            columns += (i ? ", " : "") + m_keySql[i];
-            marks += (i ? ", " : "") + Connection().Placeholder(static_cast<int>(params.size()));
+            keyIs += (i ? " AND " : "") + m_keySql[i] + " = " +
+                     Connection().Placeholder(static_cast<int>(params.size()));
         }
-        if (m_keySql.size() > 1) {
-            columns = "(" + columns + ")";
-            marks = "(" + marks + ")";
-        }
-        const std::string where = m_view.where.empty() ? "" : m_view.where + " AND ";
-        const std::int64_t row =
-            ScalarOf(Connection(),
-                     "SELECT COUNT(*) FROM " + Connection().QuoteTableName(m_table) + " WHERE " +
-                         where + columns + " < " + marks,
+        auto found =
+            Connection().OpenCursor("SELECT * FROM " + table + " WHERE " + where + keyIs, params);
+        if (found->RowCount() < 1)
+            return kNoRecord;
+        found->ReadRow(0, row);
+        params = m_view.params;
+        const std::vector<OrderField> noOrder;
+        const std::string before = RowsBefore(m_view.orderBy.empty() ? noOrder : Order(), Columns(),
+                                              row, m_keySql, key, Connection(), params);
+        const std::int64_t position =
+            ScalarOf(Connection(), "SELECT COUNT(*) FROM " + table + " WHERE " + where + before,
                      params)
                 .ToInt();
-        if (row < m_cursor->RowCount() && matches(static_cast<RecordId>(row)))
-            return static_cast<RecordId>(row);
-        return kNoRecord;
+        return position < m_cursor->RowCount() ? static_cast<RecordId>(position) : kNoRecord;
     }
     // Any other result: looked for row by row.
     const RecordId n = PhysicalRecordCount();

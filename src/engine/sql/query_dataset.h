@@ -115,7 +115,7 @@ private:
     UpdateMode m_updateMode = UpdateMode::WhereAll;
 
     std::unique_ptr<SqlCursor> m_cursor;
-    SqlView m_view;                       // what the open result does of the view
+    SqlView m_view;                    // what the open result does of the view
     std::vector<std::string> m_keySql; // table mode: the key columns (or rowid) as SQL
     bool m_keyIsPrimary = false;       // m_keySql is the primary key (the fields m_keyFields)
     bool m_pushDown = true;

@@ -74,7 +74,8 @@ std::string NullSafeCompare(const SqlColumn &column, const std::string &op, cons
                             std::vector<Value> &params)
 {
     const SqlCompareKind kind = CompareKindOf(column, connection);
-    const std::string compare = ColumnOperand(column, caseInsensitive, connection) + " " + op + " " +
+    const std::string compare = ColumnOperand(column, caseInsensitive, connection) + " " + op +
+                                " " +
                                 ValueOperand(value, kind, caseInsensitive, connection, params);
     return "(" + NullTest(column, nullPasses) + (nullPasses ? " OR " : " AND ") + compare + ")";
 }

@@ -327,7 +327,6 @@ private:
     bool m_finished = false;
 };
 
-
 } // namespace
 
 FieldDef SqliteFieldDef(const std::string &name, const std::string &declaredType)
@@ -458,8 +457,7 @@ void SqliteConnection::Connect()
     }
     sqlite3_busy_timeout(db, 5000);
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_create_collation_v2(db, kNoCaseCollation, SQLITE_UTF8, nullptr, CompareNoCase,
-                                nullptr);
+    sqlite3_create_collation_v2(db, kNoCaseCollation, SQLITE_UTF8, nullptr, CompareNoCase, nullptr);
     m_db = db;
     try {
         Execute("PRAGMA mmap_size = " + std::to_string(kMmapBytes));

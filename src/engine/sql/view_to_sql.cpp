@@ -1,6 +1,7 @@
 // A dataset's order, filter and range as SQL clauses.
 #include "engine/sql/view_to_sql.h"
 
+#include "engine/error.h"
 #include "engine/sql/filter_to_sql.h"
 #include "engine/sql/sql_connection.h"
 #include "engine/unicode.h"
@@ -74,8 +75,8 @@ bool RangeTerms(const ViewRequest &request, const std::vector<SqlColumn> &column
 
 } // namespace
 
-SqlView ViewToSql(const ViewRequest &request, const std::vector<SqlColumn> &columns,
-                  bool pushOrder, const SqlConnection &connection, std::vector<Value> leadingParams)
+SqlView ViewToSql(const ViewRequest &request, const std::vector<SqlColumn> &columns, bool pushOrder,
+                  const SqlConnection &connection, std::vector<Value> leadingParams)
 {
     SqlView view;
     view.params = std::move(leadingParams);
@@ -89,7 +90,8 @@ SqlView ViewToSql(const ViewRequest &request, const std::vector<SqlColumn> &colu
         std::vector<FilterField> fields;
         for (const SqlColumn &c : columns)
             fields.push_back(FilterField{c.name, c.type});
-        const auto filter = FilterExpression::Parse(request.filterText, fields, request.filterOptions);
+        const auto filter =
+            FilterExpression::Parse(request.filterText, fields, request.filterOptions);
         SqlFilter sql = FilterToSql(*filter, columns, connection, view.params);
         if (!sql.condition.empty())
             terms.push_back(std::move(sql.condition));
@@ -106,6 +108,67 @@ SqlView ViewToSql(const ViewRequest &request, const std::vector<SqlColumn> &colu
     for (const std::string &t : terms)
         view.where += (view.where.empty() ? "" : " AND ") + t;
     return view;
+}
+
+} // namespace vellum::engine
+
+namespace vellum::engine {
+
+std::string RowsBefore(const std::vector<OrderField> &order, const std::vector<SqlColumn> &columns,
+                       const std::vector<Value> &row, const std::vector<std::string> &keyColumns,
+                       const std::vector<Value> &key, const SqlConnection &connection,
+                       std::vector<Value> &params)
+{
+    // Before: equal on the terms before some term and before the row on that one. Nulls sort
+    // first, as on the client. Each disjunct binds its own parameters, in the order of the text.
+    struct Term {
+        const SqlColumn *column = nullptr; // an order field, or
+        std::string keySql;                // a key column
+        const Value *value = nullptr;
+        bool descending = false, caseInsensitive = false;
+    };
+    std::vector<Term> terms;
+    for (const OrderField &of : order) {
+        const SqlColumn *column = FindColumn(columns, of.name);
+        if (!column)
+            throw Error(kErrGeneral, "No column " + of.name + " in the result");
+        terms.push_back(Term{column,
+                             {},
+                             &row.at(static_cast<std::size_t>(column - columns.data())),
+                             of.descending,
+                             of.caseInsensitive});
+    }
+    for (std::size_t i = 0; i < keyColumns.size(); ++i)
+        terms.push_back(Term{nullptr, keyColumns[i], &key.at(i), false, false});
+    auto compare = [&](const Term &t, bool equal) -> std::string {
+        if (!t.column) {
+            params.push_back(*t.value);
+            return t.keySql + (equal ? " = " : " < ") +
+                   connection.Placeholder(static_cast<int>(params.size()));
+        }
+        if (t.value->IsNull())
+            return equal ? NullTest(*t.column, true)
+                         : (t.descending ? NullTest(*t.column, false) : std::string());
+        if (equal)
+            return NullSafeCompare(*t.column, "=", *t.value, t.caseInsensitive, false, connection,
+                                   params);
+        return NullSafeCompare(*t.column, t.descending ? ">" : "<", *t.value, t.caseInsensitive,
+                               !t.descending, connection, params);
+    };
+    std::string out;
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        const std::size_t mark = params.size();
+        std::string disjunct;
+        for (std::size_t j = 0; j < i; ++j)
+            disjunct += compare(terms[j], true) + " AND ";
+        const std::string before = compare(terms[i], false);
+        if (before.empty()) {
+            params.resize(mark); // nothing sorts before a null ascending
+            continue;
+        }
+        out += (out.empty() ? "(" : " OR (") + disjunct + before + ")";
+    }
+    return out.empty() ? "1 = 0" : "(" + out + ")";
 }
 
 } // namespace vellum::engine

@@ -22,8 +22,15 @@ struct SqlView {
 // columns: the result's fields in order. pushOrder false leaves the order to the client.
 // leadingParams: the parameters that come before the view's in the statement (a wrapped
 // query's own); the view's params start with them.
-SqlView ViewToSql(const ViewRequest &request, const std::vector<SqlColumn> &columns,
-                  bool pushOrder, const SqlConnection &connection,
-                  std::vector<Value> leadingParams = {});
+SqlView ViewToSql(const ViewRequest &request, const std::vector<SqlColumn> &columns, bool pushOrder,
+                  const SqlConnection &connection, std::vector<Value> leadingParams = {});
+
+// The condition "comes before this row" in an order followed by a unique, never-null key (so
+// that a COUNT(*) of it gives the row's position): row holds the row's values by column,
+// keyColumns the key as SQL and key its values.
+std::string RowsBefore(const std::vector<OrderField> &order, const std::vector<SqlColumn> &columns,
+                       const std::vector<Value> &row, const std::vector<std::string> &keyColumns,
+                       const std::vector<Value> &key, const SqlConnection &connection,
+                       std::vector<Value> &params);
 
 } // namespace vellum::engine
