@@ -27,28 +27,7 @@ struct Token {
     std::size_t pos = 0;     // from 1
 };
 
-enum class Op {
-    Const,
-    Field,
-    Not,
-    Neg,
-    And,
-    Or,
-    Xor,
-    Eq,
-    Ne,
-    Lt,
-    Le,
-    Gt,
-    Ge,
-    Add,
-    Sub,
-    Mul,
-    Div,
-    Mod,
-    IsNull,
-    IsNotNull,
-};
+using Op = FilterOp;
 
 [[noreturn]] void SyntaxError(std::size_t pos, const std::string &what)
 {
@@ -146,16 +125,6 @@ std::vector<Token> Tokenize(std::string_view t)
 }
 
 } // namespace
-
-struct FilterExpression::Node {
-    Op op = Op::Const;
-    Value constant;
-    bool partial = false; // a string constant ending in "*": the prefix in constant
-    int field = -1;
-    FieldType fieldType = FieldType::ftUnknown;
-    std::unique_ptr<Node> left, right;
-    mutable Value result; // the node's last result (evaluation is single-threaded)
-};
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "engine/field_type.h"
 #include "engine/value.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,30 @@ struct FilterField {
     FieldType type = FieldType::ftString;
 };
 
+// The operations of a parsed expression's nodes.
+enum class FilterOp : std::uint8_t {
+    Const, // constant (null when the constant is null)
+    Field,
+    Not,
+    Neg,
+    And,
+    Or,
+    Xor,
+    Eq,
+    Ne,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Mod,
+    IsNull,
+    IsNotNull,
+};
+
 class FilterExpression {
 public:
     // Parses text against the fields; throws engine::Error (kErrFilterSyntax) with the
@@ -58,7 +83,18 @@ public:
     // The field indexes the expression reads.
     const std::vector<int> &UsedFields() const { return m_usedFields; }
 
-    struct Node;
+    // The parsed tree, for translators (an SQL driver turns it into a WHERE clause).
+    struct Node {
+        FilterOp op = FilterOp::Const;
+        Value constant;
+        bool partial = false; // a string constant ending in "*": the prefix in constant
+        int field = -1;
+        FieldType fieldType = FieldType::ftUnknown;
+        std::unique_ptr<Node> left, right;
+        mutable Value result; // the node's last result (evaluation is single-threaded)
+    };
+    const Node &Root() const { return *m_root; }
+    FilterOptions Options() const { return m_options; }
 
 private:
     FilterExpression() = default;

@@ -194,13 +194,6 @@ bool IsRowQuery(const std::string &sql)
     return false;
 }
 
-std::string StripEnd(std::string sql)
-{
-    while (!sql.empty() && (static_cast<unsigned char>(sql.back()) <= ' ' || sql.back() == ';'))
-        sql.pop_back();
-    return sql;
-}
-
 std::vector<FieldDef> FieldsOf(const PGresult *r, std::vector<unsigned int> &oids)
 {
     std::vector<FieldDef> fields;
@@ -216,8 +209,10 @@ std::vector<FieldDef> FieldsOf(const PGresult *r, std::vector<unsigned int> &oid
 // outside transactions); blocks of rows are fetched when asked for and cached.
 class PgCursor final : public SqlCursor {
 public:
-    PgCursor(std::shared_ptr<PgHandle> handle, std::string name)
-        : m_handle(std::move(handle)), m_name(std::move(name))
+    PgCursor(std::shared_ptr<PgHandle> handle, std::string name, std::string countSql,
+             std::vector<Value> params)
+        : m_handle(std::move(handle)), m_name(std::move(name)), m_countSql(std::move(countSql)),
+          m_params(std::move(params))
     {
         PGconn *conn = Conn(m_handle);
         Result r = Wrap(PQexec(conn, ("FETCH ABSOLUTE 0 FROM " + m_name).c_str()));
@@ -233,13 +228,15 @@ public:
     std::int64_t RowCount() override
     {
         if (m_count < 0) {
+            // One COUNT(*) lets the server skip producing the rows.
             PGconn *conn = Conn(m_handle);
-            Result r = Wrap(PQexec(conn, ("MOVE FORWARD ALL IN " + m_name).c_str()));
+            Result r = Run(conn, m_countSql, m_params);
             Check(conn, r);
-            m_count = std::strtoll(PQcmdTuples(r.get()), nullptr, 10);
+            m_count = std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
         }
         return m_count;
     }
+    void SetRowCount(std::int64_t count) override { m_count = count; }
     void ReadRow(std::int64_t row, std::vector<Value> &out) override
     {
         if (row < 0 || row >= RowCount())
@@ -274,6 +271,8 @@ public:
 private:
     std::shared_ptr<PgHandle> m_handle;
     std::string m_name;
+    std::string m_countSql;
+    std::vector<Value> m_params;
     std::vector<FieldDef> m_fields;
     std::vector<unsigned int> m_oids;
     std::int64_t m_count = -1;
@@ -290,6 +289,7 @@ public:
     }
     const std::vector<FieldDef> &Fields() const override { return m_fields; }
     std::int64_t RowCount() override { return PQntuples(m_result.get()); }
+    void SetRowCount(std::int64_t) override {} // the whole result is here
     void ReadRow(std::int64_t row, std::vector<Value> &out) override
     {
         if (row < 0 || row >= RowCount())
@@ -564,10 +564,11 @@ std::unique_ptr<SqlCursor> PostgresConnection::OpenCursor(const std::string &sql
         return std::make_unique<PgResultCursor>(std::move(r));
     }
     const std::string name = "vlm_cursor_" + std::to_string(++m_cursorSerial);
-    Result r =
-        Run(conn, "DECLARE " + name + " SCROLL CURSOR WITH HOLD FOR " + StripEnd(sql), params);
+    const std::string body = StatementWithoutEnd(sql);
+    Result r = Run(conn, "DECLARE " + name + " SCROLL CURSOR WITH HOLD FOR " + body, params);
     Check(conn, r);
-    return std::make_unique<PgCursor>(m_handle, name);
+    return std::make_unique<PgCursor>(m_handle, name,
+                                      "SELECT COUNT(*) FROM (" + body + "\n) vlm_count", params);
 }
 
 std::vector<std::string> PostgresConnection::TableNames(bool systemTables)

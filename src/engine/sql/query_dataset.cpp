@@ -2,6 +2,7 @@
 #include "engine/sql/query_dataset.h"
 
 #include "engine/error.h"
+#include "engine/sql/keyset_cursor.h"
 #include "engine/sql/sql_text.h"
 #include "engine/unicode.h"
 
@@ -40,6 +41,29 @@ bool ReadsOneTableOnly(const std::string &sqlText, const std::string &tableWord)
     while (pos < lower.size() && lower[pos] == ' ')
         ++pos;
     return pos >= lower.size() || lower[pos] != ',';
+}
+
+// The first value of the first row of a statement (null when there is no row).
+Value ScalarOf(SqlConnection &connection, const std::string &sql, const std::vector<Value> &params)
+{
+    auto cursor = connection.OpenCursor(sql, params);
+    if (cursor->RowCount() < 1)
+        return Value();
+    std::vector<Value> row;
+    cursor->ReadRow(0, row);
+    return row.empty() ? Value() : row[0];
+}
+
+// Key values as one text, for looking up the bookmark of a key.
+std::string KeyText(const std::vector<Value> &key)
+{
+    std::string text;
+    for (const Value &v : key) {
+        text += static_cast<char>('0' + static_cast<int>(v.kind()));
+        v.AppendText(text);
+        text += '\0';
+    }
+    return text;
 }
 
 } // namespace
@@ -114,6 +138,12 @@ void QueryDataset::SetParams(std::vector<Value> params)
     m_params = std::move(params);
 }
 
+void QueryDataset::SetPushDown(bool on)
+{
+    Close();
+    m_pushDown = on;
+}
+
 void QueryDataset::SetTable(const std::string &table)
 {
     Close();
@@ -133,18 +163,16 @@ void QueryDataset::OpenTable(std::vector<FieldDef> &defs)
 {
     if (!Connection().Connected())
         Connection().Connect();
-    m_cursor = Connection().OpenCursor(SQLText(), m_params);
-    defs = m_cursor->Fields();
-    m_rowCount = m_cursor->RowCount();
-    m_deleted.assign(static_cast<std::size_t>(m_rowCount), 0);
-    m_changed.clear();
-    m_appended = 0;
-    m_live = false;
     m_info = TableInfo{};
+    if (!m_table.empty()) {
+        m_info = Connection().DescribeTable(m_table);
+        FindTableKey();
+    }
+    OpenResult(PlainView());
+    defs = m_cursor->Fields();
+    m_live = false;
     m_columnOf.assign(defs.size(), std::string());
     m_keyFields.clear();
-    if (!m_table.empty())
-        m_info = Connection().DescribeTable(m_table);
     if (m_requestLive || !m_table.empty())
         DetectLive();
     for (std::size_t i = 0; i < defs.size(); ++i) {
@@ -216,9 +244,10 @@ void QueryDataset::CloseTable()
     // Records of an unfinished bulk append are written, not dropped.
     std::unique_ptr<BulkInserter> bulk = std::move(m_bulk);
     m_cursor.reset();
+    m_view = SqlView{};
     m_changed.clear();
     m_deleted.clear();
-    m_rowCount = 0;
+    m_recordOfBookmark.clear();
     m_appended = 0;
     m_live = false;
     if (bulk)
@@ -282,22 +311,211 @@ void QueryDataset::AddBulkRow(const RecordBuffer &buf)
 
 RecordId QueryDataset::PhysicalRecordCount() const
 {
-    return static_cast<RecordId>(m_rowCount) + m_appended;
+    return static_cast<RecordId>(m_cursor->RowCount()) + m_appended;
 }
 
 bool QueryDataset::IsRecordDeleted(RecordId id) const
 {
-    return id < m_deleted.size() && m_deleted[id] != 0;
+    return m_deleted.count(id) != 0;
 }
 
-void QueryDataset::NaturalOrder(std::vector<RecordId> &ids) const
+void QueryDataset::FindTableKey()
 {
+    m_keySql.clear();
+    m_keyIsPrimary = !m_info.primaryKey.empty();
+    for (const std::string &k : m_info.primaryKey)
+        m_keySql.push_back(QuoteIdentifier(k));
+    if (m_keyIsPrimary || Connection().PostgresDialect())
+        return;
+    // A table without a primary key: SQLite's rowid where it has one (a view has none).
+    try {
+        const std::string table = Connection().QuoteTableName(m_table);
+        if (ScalarOf(Connection(), "SELECT typeof(rowid) FROM " + table + " LIMIT 1", {})
+                .ToText() == "integer")
+            m_keySql.push_back("rowid");
+    } catch (const Error &) {
+    }
+}
+
+SqlView QueryDataset::PlainView() const
+{
+    SqlView view;
+    if (!IsTable())
+        view.params = m_params;
+    return view;
+}
+
+bool QueryDataset::CanWrapQuery() const
+{
+    if (IsTable())
+        return true;
+    if (!StatementIsSubquery(SQLText()))
+        return false;
+    // The wrapping query names the result's columns: they must be told apart.
+    const std::vector<FieldDef> &fields = m_cursor->Fields();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (EqualsNoCase(fields[i].name, fields[j].name))
+                return false;
+    return true;
+}
+
+std::vector<SqlColumn> QueryDataset::Columns() const
+{
+    std::vector<SqlColumn> columns;
+    for (const FieldDef &def : m_cursor->Fields())
+        columns.push_back(SqlColumn{def.name, def.type});
+    return columns;
+}
+
+void QueryDataset::OpenResult(SqlView view)
+{
+    std::unique_ptr<SqlCursor> cursor;
+    if (IsTable()) {
+        const std::string table = Connection().QuoteTableName(m_table);
+        const std::string where = view.where.empty() ? "" : " WHERE " + view.where;
+        if (view.orderBy.empty() && m_keySql.size() == 1) {
+            cursor = std::make_unique<KeysetCursor>(Connection(), table, m_keySql[0], view.where,
+                                                    view.params);
+        } else {
+            // The key last, so that rows of equal order keys come in one order.
+            std::string order = view.orderBy;
+            for (const std::string &k : m_keySql)
+                order += (order.empty() ? "" : ", ") + k;
+            cursor = Connection().OpenCursor("SELECT * FROM " + table + where +
+                                                 (order.empty() ? "" : " ORDER BY " + order),
+                                             view.params);
+            // Counted without the ORDER BY, which a count over the statement would run.
+            cursor->SetRowCount(
+                ScalarOf(Connection(), "SELECT COUNT(*) FROM " + table + where, view.params)
+                    .ToInt());
+        }
+    } else if (view.where.empty()) {
+        cursor = Connection().OpenCursor(SQLText(), m_params);
+    } else {
+        cursor = Connection().OpenCursor("SELECT * FROM (\n" + StatementWithoutEnd(SQLText()) +
+                                             "\n) vlm_query WHERE " + view.where,
+                                         view.params);
+    }
+    m_cursor = std::move(cursor);
+    m_view = std::move(view);
+    m_changed.clear();
+    m_deleted.clear();
+    m_recordOfBookmark.clear();
+    m_appended = 0;
+}
+
+ViewPushDown QueryDataset::PushDownView(const ViewRequest &request)
+{
+    if (!m_pushDown || m_bulk || !CanWrapQuery())
+        return {};
+    const SqlView plain = PlainView();
+    SqlView view;
+    try {
+        view = ViewToSql(request, Columns(), IsTable(), Connection(), plain.params);
+    } catch (const Error &) {
+        view = plain; // a filter the translator cannot read: all of it on the client
+    }
+    if (view.where == m_view.where && view.orderBy == m_view.orderBy &&
+        view.params == m_view.params)
+        return view.done;
+    const ViewPushDown done = view.done;
+    try {
+        OpenResult(std::move(view));
+    } catch (const Error &) {
+        // The database refused the statement (a type that has no such comparison): the
+        // client does the view over the plain result.
+        OpenResult(plain);
+        return {};
+    }
+    return done;
+}
+
+void QueryDataset::AddCapabilities(DatasetCapabilities &caps) const
+{
+    caps.cheapCount = true;
+    caps.sortInDriver = m_pushDown && IsTable();
+    caps.filterInDriver = m_pushDown && Active() && CanWrapQuery();
+}
+
+std::uint64_t QueryDataset::BookmarkOfRecord(RecordId id) const
+{
+    if (m_keyFields.empty())
+        return id;
+    std::vector<Value> values, key;
+    OldValues(id, values);
+    for (const int k : m_keyFields)
+        key.push_back(values[static_cast<std::size_t>(k)]);
+    const auto [it, added] = m_bookmarkOfKey.try_emplace(KeyText(key), m_bookmarkKeys.size());
+    if (added)
+        m_bookmarkKeys.push_back(std::move(key));
+    m_recordOfBookmark[it->second] = id;
+    return it->second;
+}
+
+RecordId QueryDataset::RecordOfBookmark(std::uint64_t bookmark) const
+{
+    if (m_keyFields.empty())
+        return RecordDataset::RecordOfBookmark(bookmark);
+    if (bookmark >= m_bookmarkKeys.size())
+        return kNoRecord;
+    const auto it = m_recordOfBookmark.find(bookmark);
+    const RecordId id = it != m_recordOfBookmark.end()
+                            ? it->second
+                            : FindRecordByKey(m_bookmarkKeys[static_cast<std::size_t>(bookmark)]);
+    if (id == kNoRecord || IsRecordDeleted(id))
+        return kNoRecord;
+    m_recordOfBookmark[bookmark] = id;
+    return id;
+}
+
+RecordId QueryDataset::FindRecordByKey(const std::vector<Value> &key) const
+{
+    std::vector<Value> values;
+    auto matches = [&](RecordId id) {
+        OldValues(id, values);
+        for (std::size_t i = 0; i < m_keyFields.size(); ++i)
+            if (!(values[static_cast<std::size_t>(m_keyFields[i])] == key[i]))
+                return false;
+        return true;
+    };
+    for (const auto &[id, changed] : m_changed)
+        if (id >= static_cast<RecordId>(m_cursor->RowCount()) && matches(id))
+            return id;
+    // A table read in an order ending in its key: the record's row is the number of rows
+    // before it.
+    if (IsTable() && m_keyIsPrimary && m_keySql.size() == m_keyFields.size()) {
+        const std::string table = Connection().QuoteTableName(m_table);
+        const std::string where = m_view.where.empty() ? "" : m_view.where + " AND ";
+        // The record is in the result when a row of the view has its key.
+        std::vector<Value> params = m_view.params, row;
+        std::string keyIs;
+        for (std::size_t i = 0; i < m_keySql.size(); ++i) {
+            params.push_back(key[i]);
+            keyIs += (i ? " AND " : "") + m_keySql[i] + " = " +
+                     Connection().Placeholder(static_cast<int>(params.size()));
+        }
+        auto found =
+            Connection().OpenCursor("SELECT * FROM " + table + " WHERE " + where + keyIs, params);
+        if (found->RowCount() < 1)
+            return kNoRecord;
+        found->ReadRow(0, row);
+        params = m_view.params;
+        const std::vector<OrderField> noOrder;
+        const std::string before = RowsBefore(m_view.orderBy.empty() ? noOrder : Order(), Columns(),
+                                              row, m_keySql, key, Connection(), params);
+        const std::int64_t position =
+            ScalarOf(Connection(), "SELECT COUNT(*) FROM " + table + " WHERE " + where + before,
+                     params)
+                .ToInt();
+        return position < m_cursor->RowCount() ? static_cast<RecordId>(position) : kNoRecord;
+    }
+    // Any other result: looked for row by row.
     const RecordId n = PhysicalRecordCount();
-    ids.clear();
-    ids.reserve(n);
     for (RecordId id = 0; id < n; ++id)
-        if (!IsRecordDeleted(id))
-            ids.push_back(id);
+        if (matches(id))
+            return id;
+    return kNoRecord;
 }
 
 void QueryDataset::ReadRecord(RecordId id, RecordBuffer &buf) const
@@ -459,7 +677,6 @@ RecordId QueryDataset::AppendRecord(const RecordBuffer &buf)
     }
     const RecordId id = PhysicalRecordCount();
     ++m_appended;
-    m_deleted.push_back(0);
     m_changed[id] = std::move(values);
     return id;
 }
@@ -472,7 +689,7 @@ void QueryDataset::DeleteRecord(RecordId id)
     std::vector<Value> params;
     AppendWhere(sql, params, old, nullptr);
     RunChange(sql, params, true);
-    m_deleted[id] = 1;
+    m_deleted.insert(id);
     m_changed.erase(id);
 }
 

@@ -5,10 +5,12 @@
 
 #include "engine/record_dataset.h"
 #include "engine/sql/sql_connection.h"
+#include "engine/sql/view_to_sql.h"
 
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vellum::engine {
@@ -59,12 +61,21 @@ public:
     void EndBulkAppend();
     bool InBulkAppend() const { return m_bulk != nullptr; }
 
+    // Whether orders, filters and ranges run in the database where they translate (default
+    // on); off, they all run on the client. Setting it closes the dataset.
+    void SetPushDown(bool on);
+    bool PushDown() const { return m_pushDown; }
+
 protected:
     void OpenTable(std::vector<FieldDef> &defs) override;
     void CloseTable() override;
     RecordId PhysicalRecordCount() const override;
     bool IsRecordDeleted(RecordId id) const override;
-    void NaturalOrder(std::vector<RecordId> &ids) const override;
+    bool NaturalOrderIsIdentity() const override { return m_deleted.empty(); }
+    ViewPushDown PushDownView(const ViewRequest &request) override;
+    std::uint64_t BookmarkOfRecord(RecordId id) const override;
+    RecordId RecordOfBookmark(std::uint64_t bookmark) const override;
+    void AddCapabilities(DatasetCapabilities &caps) const override;
     void ReadRecord(RecordId id, RecordBuffer &buf) const override;
     bool CanWriteTable() const override { return m_live; }
     void WriteRecord(RecordId id, const RecordBuffer &buf) override;
@@ -84,6 +95,15 @@ private:
     // INSERT of the record's non-null values (the columns left out take their defaults).
     void InsertRow(const RecordBuffer &buf);
     void AddBulkRow(const RecordBuffer &buf);
+    // The key that orders a table last, so that every order is total (table mode).
+    void FindTableKey();
+    // Runs the statement of a view as the result; PlainView is the query as it is written.
+    void OpenResult(SqlView view);
+    SqlView PlainView() const;
+    bool CanWrapQuery() const;
+    std::vector<SqlColumn> Columns() const;
+    // The record whose key values are key in the open result; kNoRecord when none.
+    RecordId FindRecordByKey(const std::vector<Value> &key) const;
 
     SqlConnection *m_connection;
     std::weak_ptr<const int> m_connectionLife;
@@ -95,14 +115,22 @@ private:
     UpdateMode m_updateMode = UpdateMode::WhereAll;
 
     std::unique_ptr<SqlCursor> m_cursor;
-    std::int64_t m_rowCount = 0;
+    SqlView m_view;                    // what the open result does of the view
+    std::vector<std::string> m_keySql; // table mode: the key columns (or rowid) as SQL
+    bool m_keyIsPrimary = false;       // m_keySql is the primary key (the fields m_keyFields)
+    bool m_pushDown = true;
     bool m_live = false;
     TableInfo m_info;                    // of the table a live result changes
     std::vector<std::string> m_columnOf; // per field: the table column, "" when not writable
     std::vector<int> m_keyFields;        // field indexes of the key columns
     std::unordered_map<RecordId, std::vector<Value>> m_changed; // rows written or added
-    std::vector<std::uint8_t> m_deleted;
+    std::unordered_set<RecordId> m_deleted;
     RecordId m_appended = 0;
+    // Bookmarks by key: a bookmark numbers a key; the records found for keys since the
+    // result was opened.
+    mutable std::vector<std::vector<Value>> m_bookmarkKeys;
+    mutable std::unordered_map<std::string, std::uint64_t> m_bookmarkOfKey;
+    mutable std::unordered_map<std::uint64_t, RecordId> m_recordOfBookmark;
 
     std::unique_ptr<BulkInserter> m_bulk;   // while a bulk append runs
     std::vector<std::size_t> m_bulkFields;  // per bulk column: its field index

@@ -46,6 +46,9 @@ public:
     virtual std::int64_t RowCount() = 0;
     // Fills out (one value per field) with row; throws engine::Error for a row out of range.
     virtual void ReadRow(std::int64_t row, std::vector<Value> &out) = 0;
+    // The row count, counted by the caller where it can count more cheaply (a COUNT(*) of the
+    // table without the ORDER BY of the statement): RowCount answers it from now on.
+    virtual void SetRowCount(std::int64_t count) = 0;
 };
 
 // Fast insertion of many rows into one table: a prepared INSERT inside one transaction.

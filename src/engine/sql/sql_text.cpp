@@ -131,6 +131,27 @@ bool StatementReturnsRows(std::string_view sql)
     return false;
 }
 
+bool StatementIsSubquery(std::string_view sql)
+{
+    const std::string body = StatementWithoutEnd(sql);
+    std::string_view rest = body;
+    while (!rest.empty() && (IsBlankChar(rest.front()) || rest.front() == '('))
+        rest.remove_prefix(1);
+    bool starts = false;
+    for (const std::string_view w : {"select", "with", "values"})
+        starts = starts || (StartsWithNoCase(rest, w) && rest.size() > w.size() &&
+                            (IsBlankChar(rest[w.size()]) || rest[w.size()] == '('));
+    // A semicolon inside may end a statement (or stand in a string): not wrapped either way.
+    return starts && body.find(';') == std::string::npos;
+}
+
+std::string StatementWithoutEnd(std::string_view sql)
+{
+    while (!sql.empty() && (static_cast<unsigned char>(sql.back()) <= ' ' || sql.back() == ';'))
+        sql.remove_suffix(1);
+    return std::string(sql);
+}
+
 std::string TableNameFromSQL(const std::vector<std::string> &lines)
 {
     std::string text;

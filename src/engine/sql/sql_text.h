@@ -27,6 +27,11 @@ std::string EscapeLikePattern(std::string_view text);
 // Whether a statement gives a result set (it begins with SELECT, WITH, VALUES, TABLE, PRAGMA,
 // SHOW or EXPLAIN, after blanks and opening parentheses) rather than a count of changed rows.
 bool StatementReturnsRows(std::string_view sql);
+// Whether a statement can stand as a subquery (SELECT * FROM (sql) ...): it begins with
+// SELECT, WITH or VALUES and is one statement.
+bool StatementIsSubquery(std::string_view sql);
+// The statement without trailing blanks and semicolons, for wrapping in another statement.
+std::string StatementWithoutEnd(std::string_view sql);
 
 // The first word after the first "from" of the lower-cased text (line breaks count as blanks);
 // empty when there is no "from". The name keeps its original case.

@@ -3,6 +3,7 @@
 
 #include "engine/date_time.h"
 #include "engine/error.h"
+#include "engine/sql/sql_compare.h"
 #include "engine/sql/sql_text.h"
 #include "engine/unicode.h"
 
@@ -19,6 +20,16 @@ namespace {
 
 constexpr std::int64_t kBlockRows = 256;
 constexpr std::size_t kCachedBlocks = 64;
+// Reads through a memory map: a count or seek in a large file costs no read() per page.
+constexpr std::int64_t kMmapBytes = std::int64_t{1} << 30;
+
+// The collation kNoCaseCollation: texts as the client compares them ignoring case.
+int CompareNoCase(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    return CompareTextNoCase(
+        std::string_view(static_cast<const char *>(a), static_cast<std::size_t>(lengthA)),
+        std::string_view(static_cast<const char *>(b), static_cast<std::size_t>(lengthB)));
+}
 
 std::string Upper(std::string t)
 {
@@ -170,6 +181,8 @@ public:
         out = block[i];
     }
 
+    void SetRowCount(std::int64_t count) override { m_count = count; }
+
 private:
     void InferTypes()
     {
@@ -314,14 +327,6 @@ private:
     bool m_finished = false;
 };
 
-// The SQL text with trailing blanks and semicolons removed, for wrapping in a count.
-std::string StripEnd(std::string sql)
-{
-    while (!sql.empty() && (static_cast<unsigned char>(sql.back()) <= ' ' || sql.back() == ';'))
-        sql.pop_back();
-    return sql;
-}
-
 } // namespace
 
 FieldDef SqliteFieldDef(const std::string &name, const std::string &declaredType)
@@ -452,8 +457,10 @@ void SqliteConnection::Connect()
     }
     sqlite3_busy_timeout(db, 5000);
     sqlite3_extended_result_codes(db, 1);
+    sqlite3_create_collation_v2(db, kNoCaseCollation, SQLITE_UTF8, nullptr, CompareNoCase, nullptr);
     m_db = db;
     try {
+        Execute("PRAGMA mmap_size = " + std::to_string(kMmapBytes));
         AfterConnect();
     } catch (...) {
         Disconnect();
@@ -623,7 +630,7 @@ std::unique_ptr<SqlCursor> SqliteConnection::OpenCursor(const std::string &sql,
     // Counting through a subquery lets SQLite skip reading the rows; statements that cannot
     // stand in a subquery (PRAGMA, several statements) are counted by stepping.
     std::string countSql;
-    const std::string body = StripEnd(sql);
+    const std::string body = StatementWithoutEnd(sql);
     const std::string head = Upper(body.substr(0, std::min<std::size_t>(body.size(), 16)));
     const std::size_t firstWord = head.find_first_not_of(" \t\r\n(");
     if (firstWord != std::string::npos &&

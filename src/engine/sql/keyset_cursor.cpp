@@ -1,0 +1,129 @@
+// Keyset paging over a table: windows of rows found by a seek on the key.
+#include "engine/sql/keyset_cursor.h"
+
+#include "engine/error.h"
+
+namespace vellum::engine {
+
+KeysetCursor::KeysetCursor(SqlConnection &connection, std::string table, std::string key,
+                           std::string condition, std::vector<Value> params)
+    : m_connection(connection), m_table(std::move(table)), m_key(std::move(key)),
+      m_condition(std::move(condition)), m_params(std::move(params))
+{
+    // The fields as the first window's statement gives them, without the key read last.
+    const Window &first = WindowAt(0);
+    (void)first;
+}
+
+Value KeysetCursor::ScalarOf(const std::string &sql, const std::vector<Value> &params)
+{
+    auto cursor = m_connection.OpenCursor(sql, params);
+    std::vector<Value> row;
+    if (cursor->RowCount() < 1)
+        return Value();
+    cursor->ReadRow(0, row);
+    return row.empty() ? Value() : row[0];
+}
+
+std::int64_t KeysetCursor::RowCount()
+{
+    if (m_count < 0) {
+        const std::string where = m_condition.empty() ? "" : " WHERE " + m_condition;
+        m_count = ScalarOf("SELECT COUNT(*) FROM " + m_table + where, m_params).ToInt();
+    }
+    return m_count;
+}
+
+void KeysetCursor::ReadRow(std::int64_t row, std::vector<Value> &out)
+{
+    if (row < 0 || row >= RowCount())
+        throw Error(kErrGeneral, "Row " + std::to_string(row) + " is outside the result");
+    const Window &w = WindowAt(row / kWindowRows);
+    const auto i = static_cast<std::size_t>(row % kWindowRows);
+    if (i >= w.rows.size())
+        throw Error(kErrGeneral, "The result changed while it was read");
+    out = w.rows[i];
+}
+
+std::optional<Value> KeysetCursor::StartKey(std::int64_t index, bool &after)
+{
+    after = false;
+    if (index == 0)
+        return std::nullopt;
+    // Reading on from the window before: the first key after its last.
+    for (const Window &w : m_windows)
+        if (w.index == index - 1 && !w.rows.empty()) {
+            after = true;
+            return w.lastKey;
+        }
+    if (!m_denseChecked) {
+        m_denseChecked = true;
+        if (m_condition.empty()) {
+            const Value low = ScalarOf("SELECT MIN(" + m_key + ") FROM " + m_table, {});
+            const Value high = ScalarOf("SELECT MAX(" + m_key + ") FROM " + m_table, {});
+            if (low.kind() == ValueKind::Integer && high.kind() == ValueKind::Integer &&
+                high.intValue() - low.intValue() + 1 == RowCount())
+                m_denseMin = low.intValue();
+        }
+    }
+    if (m_denseMin)
+        return Value::Int(*m_denseMin + index * kWindowRows);
+    if (m_sample.empty())
+        ReadSample();
+    if (static_cast<std::size_t>(index) >= m_sample.size())
+        throw Error(kErrGeneral, "The result changed while it was read");
+    return m_sample[static_cast<std::size_t>(index)];
+}
+
+void KeysetCursor::ReadSample()
+{
+    const std::string where = m_condition.empty() ? "" : " WHERE " + m_condition;
+    auto keys = m_connection.OpenCursor(
+        "SELECT " + m_key + " FROM " + m_table + where + " ORDER BY " + m_key, m_params);
+    std::vector<Value> row;
+    const std::int64_t n = keys->RowCount();
+    for (std::int64_t r = 0; r < n; r += kWindowRows) {
+        keys->ReadRow(r, row);
+        m_sample.push_back(row[0]);
+    }
+}
+
+const KeysetCursor::Window &KeysetCursor::WindowAt(std::int64_t index)
+{
+    for (Window &w : m_windows)
+        if (w.index == index)
+            return w;
+    bool after = false;
+    const std::optional<Value> start = StartKey(index, after);
+    std::vector<Value> params = m_params;
+    std::string where = m_condition;
+    if (start) {
+        params.push_back(*start);
+        where += (where.empty() ? "" : " AND ") + m_key + (after ? " > " : " >= ") +
+                 m_connection.Placeholder(static_cast<int>(params.size()));
+    }
+    auto cursor = m_connection.OpenCursor(
+        "SELECT *, " + m_key + " FROM " + m_table + (where.empty() ? "" : " WHERE " + where) +
+            " ORDER BY " + m_key + " LIMIT " + std::to_string(kWindowRows),
+        params);
+    if (m_fields.empty()) {
+        m_fields = cursor->Fields();
+        m_fields.pop_back();
+    }
+    if (m_windows.size() < kCachedWindows)
+        m_windows.emplace_back();
+    Window &w = m_windows[m_nextWindow++ % m_windows.size()];
+    w.index = index;
+    w.rows.clear();
+    const std::int64_t n = cursor->RowCount();
+    for (std::int64_t r = 0; r < n; ++r) {
+        std::vector<Value> values;
+        cursor->ReadRow(r, values);
+        w.lastKey = values.back();
+        values.pop_back();
+        w.rows.push_back(std::move(values));
+    }
+    return w;
+}
+
+} // namespace vellum::engine

@@ -1,0 +1,57 @@
+// engine::KeysetCursor: a table's rows (those passing a condition) in the order of a unique,
+// never-null key column, read in windows that start by a seek on the key, so that any row is
+// reached without stepping through the rows before it. Row N's window starts at key
+// min + N when the keys are dense integers (min and max agree with the count), otherwise at
+// a key of a sparse sample (every window's first key, read once in one pass of keys only).
+#pragma once
+
+#include "engine/sql/sql_connection.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellum::engine {
+
+class KeysetCursor final : public SqlCursor {
+public:
+    // table and key are SQL text (quoted); condition (may be empty) uses params as 1..n.
+    KeysetCursor(SqlConnection &connection, std::string table, std::string key,
+                 std::string condition, std::vector<Value> params);
+
+    const std::vector<FieldDef> &Fields() const override { return m_fields; }
+    std::int64_t RowCount() override;
+    void ReadRow(std::int64_t row, std::vector<Value> &out) override;
+    void SetRowCount(std::int64_t count) override { m_count = count; }
+
+    static constexpr std::int64_t kWindowRows = 256;
+
+private:
+    struct Window {
+        std::int64_t index = -1;
+        std::vector<std::vector<Value>> rows;
+        Value lastKey;
+    };
+    const Window &WindowAt(std::int64_t index);
+    // The key the window starts at (nullopt: the first window) and whether it is the first
+    // key after it rather than the key itself.
+    std::optional<Value> StartKey(std::int64_t index, bool &after);
+    void ReadSample();
+    Value ScalarOf(const std::string &sql, const std::vector<Value> &params);
+
+    SqlConnection &m_connection;
+    std::string m_table, m_key, m_condition;
+    std::vector<Value> m_params;
+    std::vector<FieldDef> m_fields;
+    std::int64_t m_count = -1;
+    std::optional<std::int64_t> m_denseMin; // set when row N has the key min + N
+    bool m_denseChecked = false;
+    std::vector<Value> m_sample; // the first key of every window, once read
+    static constexpr std::size_t kCachedWindows = 16;
+    std::vector<Window> m_windows; // round robin
+    std::size_t m_nextWindow = 0;
+};
+
+} // namespace vellum::engine
