@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vellum::engine {
 
@@ -37,6 +40,83 @@ bool KeepsAscii(const Page &page)
 }
 
 } // namespace
+
+// What a scan finds of a line: where it ends and what it holds.
+struct TextTableFile::LineScan {
+    std::size_t end = 0;   // the first LF at or after the start, or the end of the text
+    bool quote = false;    // the quote character is on the line
+    bool nonAscii = false; // a byte above 0x7F is on the line
+};
+
+// Finds line ends, quotes and bytes above 0x7F in one read of the text, 16 bytes at a time:
+// each block is compared once and its bit masks serve every line end in it.
+class TextTableFile::LineScanner {
+public:
+    LineScanner(std::string_view text, char quote) : m_text(text), m_quote(quote) {}
+
+    // The line that starts at from (lines are asked for in increasing order).
+    LineScan Next(std::size_t from)
+    {
+        if (from < m_block || from >= m_block + kBlock)
+            Load(from);
+        unsigned keep = kAll & (kAll << (from - m_block)); // the bytes from `from` on
+        unsigned quotes = 0, high = 0;
+        while (true) {
+            if (const unsigned lfs = m_lfs & keep) {
+                const unsigned before = keep & ((lfs & (0u - lfs)) - 1); // up to the first LF
+                return {m_block + static_cast<std::size_t>(__builtin_ctz(lfs)),
+                        (quotes | (m_quotes & before)) != 0, (high | (m_high & before)) != 0};
+            }
+            quotes |= m_quotes & keep;
+            high |= m_high & keep;
+            if (m_block + kBlock >= m_text.size())
+                return {m_text.size(), quotes != 0, high != 0};
+            Load(m_block + kBlock);
+            keep = kAll;
+        }
+    }
+
+private:
+    static constexpr std::size_t kBlock = 16;
+    static constexpr unsigned kAll = 0xFFFF;
+
+    // The masks of the block at pos (bit i: byte pos + i); bytes past the end count as none.
+    void Load(std::size_t pos)
+    {
+        m_block = pos;
+        const std::size_t count = std::min(kBlock, m_text.size() - pos);
+        const char *bytes = m_text.data() + pos;
+        char copy[kBlock] = {};
+        if (count < kBlock) { // the text's last bytes: never read past its end
+            std::memcpy(copy, bytes, count);
+            bytes = copy;
+        }
+#if defined(__SSE2__)
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
+        m_lfs =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+        m_quotes =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(m_quote))));
+        m_high = static_cast<unsigned>(_mm_movemask_epi8(block));
+#else
+        m_lfs = m_quotes = m_high = 0;
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            m_lfs |= bytes[i] == '\n' ? 1u << i : 0u;
+            m_quotes |= bytes[i] == m_quote ? 1u << i : 0u;
+            m_high |= IsAscii(bytes[i]) ? 0u : 1u << i;
+        }
+#endif
+        const unsigned valid = count < kBlock ? (1u << count) - 1 : kAll;
+        m_lfs &= valid;
+        m_quotes &= valid;
+        m_high &= valid;
+    }
+
+    std::string_view m_text;
+    char m_quote;
+    std::size_t m_block = ~std::size_t{0} - kBlock; // no block loaded
+    unsigned m_lfs = 0, m_quotes = 0, m_high = 0;
+};
 
 void TextTableFile::Reset(int codePage)
 {
@@ -115,11 +195,13 @@ bool TextTableFile::IndexRecords(const std::string &path, bool validate)
     // Untouched capacity costs address space only, no memory.
     m_starts.reserve(size / 32 + 16);
     bool valid = true;
+    LineScanner lines(m_text, m_quote);
     std::size_t pos = 0;
     while (pos < size) {
         const std::size_t start = pos;
-        const std::size_t end = RecordEnd(start, size);
-        if (validate && valid)
+        bool nonAscii = false;
+        const std::size_t end = RecordEnd(lines, start, size, nonAscii);
+        if (validate && valid && nonAscii)
             valid = IsValidUtf8(m_text.substr(start, end - start));
         const std::size_t length = end - start - (end > start && data[end - 1] == '\r' ? 1 : 0);
         if (length > 0) {
@@ -132,20 +214,21 @@ bool TextTableFile::IndexRecords(const std::string &path, bool validate)
     return valid;
 }
 
-// Where the record starting at start ends (the position of its LF, or the text's end). The
-// search stops at limit: a record ends before the next one begins, so a quoted part still open
-// there is one left open to the end of the text, and the record is its first line.
-std::size_t TextTableFile::RecordEnd(std::size_t start, std::size_t limit) const
+// Where the record starting at start ends (the position of its LF, or the text's end), and
+// whether it may hold bytes above 0x7F. The search stops at limit: a record ends before the
+// next one begins, so a quoted part still open there is one left open to the end of the text,
+// and the record is its first line.
+std::size_t TextTableFile::RecordEnd(LineScanner &lines, std::size_t start, std::size_t limit,
+                                     bool &nonAscii) const
 {
-    const char *data = m_text.data();
-    const void *lf = std::memchr(data + start, '\n', limit - start);
-    const std::size_t lineEnd =
-        lf ? static_cast<std::size_t>(static_cast<const char *>(lf) - data) : limit;
-    if (!m_quoteAware || !std::memchr(data + start, m_quote, lineEnd - start))
-        return lineEnd; // the fast path: no quote on the line
+    const LineScan line = lines.Next(start);
+    nonAscii = line.nonAscii;
+    if (!m_quoteAware || !line.quote)
+        return line.end; // the fast path: no quote on the line
+    nonAscii = true;     // the lines after the first were not scanned
     const std::size_t end = QuotedRecordEnd(m_text.substr(0, limit), start, m_separator, m_quote);
     if (end == std::string_view::npos || (end == limit && limit < m_text.size()))
-        return lineEnd;
+        return line.end;
     return end;
 }
 
@@ -154,7 +237,9 @@ std::string_view TextTableFile::RawRecord(std::size_t i) const
     const auto start = static_cast<std::size_t>(m_starts[i]);
     const std::size_t limit =
         i + 1 < m_starts.size() ? static_cast<std::size_t>(m_starts[i + 1]) : m_text.size();
-    std::size_t end = RecordEnd(start, limit);
+    bool nonAscii = false;
+    LineScanner lines(m_text.substr(0, limit), m_quote);
+    std::size_t end = RecordEnd(lines, start, limit, nonAscii);
     if (m_text[end - 1] == '\r')
         --end;
     return m_text.substr(start, end - start);

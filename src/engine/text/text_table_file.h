@@ -54,9 +54,14 @@ private:
         RepairedUtf8, // UTF-8 with invalid bytes: those records are repaired into the scratch
         SingleByte,   // a code page that keeps ASCII: records with other bytes are decoded
     };
+    struct LineScan;
+    class LineScanner;
     // Finds the record starts of m_text; with validate, returns whether it is valid UTF-8.
     bool IndexRecords(const std::string &path, bool validate);
-    std::size_t RecordEnd(std::size_t start, std::size_t limit) const;
+    // The end of the record at start (its LF or the text's end), searching up to limit with
+    // the scanner (one over m_text up to limit); nonAscii when it may hold bytes above 0x7F.
+    std::size_t RecordEnd(LineScanner &lines, std::size_t start, std::size_t limit,
+                          bool &nonAscii) const;
     std::string_view RawRecord(std::size_t i) const;
 
     MappedFile m_map;
