@@ -124,8 +124,7 @@ void TextTableFile::Reset(int codePage)
     m_decoded.clear();
     m_decoded.shrink_to_fit();
     m_text = {};
-    m_starts.clear();
-    m_starts.shrink_to_fit();
+    m_starts.Clear();
     m_form = Form::Utf8;
     m_page = nullptr;
     m_codePage = codePage == kCodePageAuto ? kCodePageUtf8 : codePage;
@@ -179,7 +178,7 @@ void TextTableFile::Load(const std::string &path, int codePage, bool quoteAware,
     m_map.Close();
     m_text = m_decoded;
     m_form = Form::Utf8;
-    m_starts.clear();
+    m_starts.Clear();
     IndexRecords(path, false);
 }
 
@@ -192,8 +191,7 @@ bool TextTableFile::IndexRecords(const std::string &path, bool validate)
         const auto at = static_cast<std::size_t>(static_cast<const char *>(lf) - data);
         m_lineEnd = at > 0 && data[at - 1] == '\r' ? "\r\n" : "\n";
     }
-    // Untouched capacity costs address space only, no memory.
-    m_starts.reserve(size / 32 + 16);
+    m_starts.Reserve(size / 32 + 16);
     bool valid = true;
     LineScanner lines(m_text, m_quote);
     std::size_t pos = 0;
@@ -207,7 +205,7 @@ bool TextTableFile::IndexRecords(const std::string &path, bool validate)
         if (length > 0) {
             if (m_starts.size() >= kMostRecords)
                 throw Error(kErrBadFile, "Too many records in \"" + path + "\"");
-            m_starts.push_back(start);
+            m_starts.Add(start);
         }
         pos = end < size ? end + 1 : size;
     }
@@ -234,9 +232,8 @@ std::size_t TextTableFile::RecordEnd(LineScanner &lines, std::size_t start, std:
 
 std::string_view TextTableFile::RawRecord(std::size_t i) const
 {
-    const auto start = static_cast<std::size_t>(m_starts[i]);
-    const std::size_t limit =
-        i + 1 < m_starts.size() ? static_cast<std::size_t>(m_starts[i + 1]) : m_text.size();
+    const std::size_t start = Start(i);
+    const std::size_t limit = i + 1 < RecordCount() ? Start(i + 1) : m_text.size();
     bool nonAscii = false;
     LineScanner lines(m_text.substr(0, limit), m_quote);
     std::size_t end = RecordEnd(lines, start, limit, nonAscii);
@@ -269,7 +266,7 @@ std::string_view TextTableFile::Record(std::size_t i, std::string &scratch) cons
 
 std::size_t TextTableFile::LineNumber(std::size_t i) const
 {
-    const std::string_view before = m_text.substr(0, static_cast<std::size_t>(m_starts[i]));
+    const std::string_view before = m_text.substr(0, Start(i));
     return static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/mapped_file.h"
+#include "engine/text/record_starts.h"
 
 #include <cstdint>
 #include <string>
@@ -63,11 +64,12 @@ private:
     std::size_t RecordEnd(LineScanner &lines, std::size_t start, std::size_t limit,
                           bool &nonAscii) const;
     std::string_view RawRecord(std::size_t i) const;
+    std::size_t Start(std::size_t i) const { return static_cast<std::size_t>(m_starts[i]); }
 
     MappedFile m_map;
     std::string m_decoded;   // the whole text as UTF-8 when the bytes cannot be cut as they are
     std::string_view m_text; // what the starts index: the mapped bytes after a BOM, or m_decoded
-    std::vector<std::uint64_t> m_starts; // a record ends at the first line end the rules allow
+    RecordStarts m_starts;   // a record ends at the first line end the rules allow
     bool m_quoteAware = false;
     char m_separator = ',';
     char m_quote = '"';
