@@ -48,7 +48,7 @@ struct TextTableFile::LineScan {
     bool nonAscii = false; // a byte above 0x7F is on the line
 };
 
-// Finds line ends, quotes and bytes above 0x7F in one read of the text, 16 bytes at a time:
+// Finds line ends, quotes and bytes above 0x7F in one read of the text, 64 bytes at a time:
 // each block is compared once and its bit masks serve every line end in it.
 class TextTableFile::LineScanner {
 public:
@@ -59,12 +59,12 @@ public:
     {
         if (from < m_block || from >= m_block + kBlock)
             Load(from);
-        unsigned keep = kAll & (kAll << (from - m_block)); // the bytes from `from` on
-        unsigned quotes = 0, high = 0;
+        Mask keep = kAll << (from - m_block); // the bytes from `from` on
+        Mask quotes = 0, high = 0;
         while (true) {
-            if (const unsigned lfs = m_lfs & keep) {
-                const unsigned before = keep & ((lfs & (0u - lfs)) - 1); // up to the first LF
-                return {m_block + static_cast<std::size_t>(__builtin_ctz(lfs)),
+            if (const Mask lfs = m_lfs & keep) {
+                const Mask before = keep & ((lfs & (0 - lfs)) - 1); // up to the first LF
+                return {m_block + static_cast<std::size_t>(__builtin_ctzll(lfs)),
                         (quotes | (m_quotes & before)) != 0, (high | (m_high & before)) != 0};
             }
             quotes |= m_quotes & keep;
@@ -77,10 +77,11 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBlock = 16;
-    static constexpr unsigned kAll = 0xFFFF;
+    using Mask = unsigned long long; // bit i: byte m_block + i
+    static constexpr std::size_t kBlock = 64;
+    static constexpr Mask kAll = ~Mask{0};
 
-    // The masks of the block at pos (bit i: byte pos + i); bytes past the end count as none.
+    // The masks of the block at pos; bytes past the end of the text count as none.
     void Load(std::size_t pos)
     {
         m_block = pos;
@@ -92,21 +93,27 @@ private:
             bytes = copy;
         }
 #if defined(__SSE2__)
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
-        m_lfs =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
-        m_quotes =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(m_quote))));
-        m_high = static_cast<unsigned>(_mm_movemask_epi8(block));
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i quote = _mm_set1_epi8(m_quote);
+        m_lfs = m_quotes = m_high = 0;
+        for (std::size_t i = 0; i < kBlock; i += 16) {
+            const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+            const auto bits = [](__m128i m) {
+                return static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(m)));
+            };
+            m_lfs |= bits(_mm_cmpeq_epi8(part, lf)) << i;
+            m_quotes |= bits(_mm_cmpeq_epi8(part, quote)) << i;
+            m_high |= bits(part) << i;
+        }
 #else
         m_lfs = m_quotes = m_high = 0;
         for (std::size_t i = 0; i < kBlock; ++i) {
-            m_lfs |= bytes[i] == '\n' ? 1u << i : 0u;
-            m_quotes |= bytes[i] == m_quote ? 1u << i : 0u;
-            m_high |= IsAscii(bytes[i]) ? 0u : 1u << i;
+            m_lfs |= static_cast<Mask>(bytes[i] == '\n') << i;
+            m_quotes |= static_cast<Mask>(bytes[i] == m_quote) << i;
+            m_high |= static_cast<Mask>(!IsAscii(bytes[i])) << i;
         }
 #endif
-        const unsigned valid = count < kBlock ? (1u << count) - 1 : kAll;
+        const Mask valid = count < kBlock ? (Mask{1} << count) - 1 : kAll;
         m_lfs &= valid;
         m_quotes &= valid;
         m_high &= valid;
@@ -115,7 +122,7 @@ private:
     std::string_view m_text;
     char m_quote;
     std::size_t m_block = ~std::size_t{0} - kBlock; // no block loaded
-    unsigned m_lfs = 0, m_quotes = 0, m_high = 0;
+    Mask m_lfs = 0, m_quotes = 0, m_high = 0;
 };
 
 void TextTableFile::Reset(int codePage)

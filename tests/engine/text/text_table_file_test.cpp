@@ -186,7 +186,7 @@ TEST_F(TextTableFileTest, MatchesThePlainReadingOnRandomFiles)
     std::mt19937 random(7);
     for (int round = 0; round < 400; ++round) {
         std::string bytes;
-        const std::size_t length = random() % 60;
+        const std::size_t length = random() % 200; // over more than one 64-byte block
         for (std::size_t i = 0; i < length; ++i)
             bytes += alphabet[random() % alphabet.size()];
         if (round % 50 == 0)
