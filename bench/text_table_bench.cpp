@@ -1,5 +1,7 @@
 // Delimited and fixed-width text tables of 1,000,000 six-column lines: open and walk reading
-// every field as text, a filter over the records, an order by one field; memory as a counter.
+// every field as text, open and read the first 50 rows, a filter over the records, an order by
+// one field; memory as a counter. (bench/csv_open_bench.sh compares opening a 10,000,000-line
+// CSV with `wc -l`.)
 // The fixed-width file is also read as an ASCII table with typed fields (a .sch beside it).
 #include "engine/ascii/ascii_dataset.h"
 #include "engine/text/delimited_text_dataset.h"
@@ -98,6 +100,25 @@ static void BM_SdfOpenAndWalk(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SdfOpenAndWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_SdfOpenAndFirst50Rows(benchmark::State &state)
+{
+    MakeFiles();
+    for (auto _ : state) {
+        const long before = ResidentKb();
+        vellum::engine::TSdfDataSet t;
+        OpenCsv(t);
+        std::size_t bytes = 0;
+        for (std::int64_t row = 0; row < 50; ++row)
+            for (int i = 0; i < t.FieldCount(); ++i)
+                bytes += t.ValueAt(row, i).ToText().size();
+        benchmark::DoNotOptimize(bytes);
+        state.counters["identity_view"] = t.IdentityView() ? 1 : 0;
+        state.counters["memory_x_file"] =
+            static_cast<double>(ResidentKb() - before) / static_cast<double>(FileKb(kCsvPath));
+    }
+}
+BENCHMARK(BM_SdfOpenAndFirst50Rows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_SdfFilter(benchmark::State &state)
 {

@@ -60,6 +60,12 @@ std::string CodePage::ToUtf8(std::string_view bytes) const
 {
     std::string out;
     out.reserve(bytes.size());
+    AppendDecoded(out, bytes);
+    return out;
+}
+
+void CodePage::AppendDecoded(std::string &out, std::string_view bytes) const
+{
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         if (b < 0x80 && m_toUnicode[b] == b)
@@ -67,7 +73,6 @@ std::string CodePage::ToUtf8(std::string_view bytes) const
         else
             out += m_toUtf8[b];
     }
-    return out;
 }
 
 int CodePage::ByteOf(char32_t cp) const

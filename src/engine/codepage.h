@@ -21,6 +21,8 @@ public:
     int number() const { return m_number; }
 
     std::string ToUtf8(std::string_view bytes) const;
+    // Appends the bytes decoded to UTF-8 (for callers that reuse one buffer).
+    void AppendDecoded(std::string &out, std::string_view bytes) const;
     // Characters that the code page cannot hold become the replacement byte.
     std::string FromUtf8(std::string_view utf8, char replacement = '?') const;
 

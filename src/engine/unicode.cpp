@@ -1,6 +1,9 @@
 // UTF-8 walking and the small case mapping used for case-insensitive comparisons.
 #include "engine/unicode.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace vellum::engine {
 
 namespace {
@@ -47,12 +50,28 @@ std::size_t SequenceLength(std::string_view s, std::size_t pos, char32_t &cp)
 
 } // namespace
 
+std::size_t AsciiPrefixLength(std::string_view text)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    const char *data = text.data();
+    std::size_t pos = 0;
+    for (; pos + 8 <= text.size(); pos += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + pos, 8);
+        if (word & kHighBits)
+            break;
+    }
+    while (pos < text.size() && static_cast<unsigned char>(data[pos]) < 0x80)
+        ++pos;
+    return pos;
+}
+
 bool IsValidUtf8(std::string_view text)
 {
     std::size_t pos = 0;
     while (pos < text.size()) {
         if (static_cast<unsigned char>(text[pos]) < 0x80) {
-            ++pos;
+            pos += AsciiPrefixLength(text.substr(pos));
             continue;
         }
         char32_t cp;
@@ -94,6 +113,18 @@ void AppendUtf8(std::string &out, char32_t cp)
         out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+void AppendRepairedUtf8(std::string &out, std::string_view text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t ascii = AsciiPrefixLength(text.substr(pos));
+        out.append(text.substr(pos, ascii));
+        pos += ascii;
+        if (pos < text.size())
+            AppendUtf8(out, NextCodePoint(text, pos));
     }
 }
 

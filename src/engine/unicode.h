@@ -10,6 +10,12 @@ namespace vellum::engine {
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates, at most U+10FFFF).
 bool IsValidUtf8(std::string_view text);
 
+// The length of the leading run of ASCII bytes (below 0x80), checked 8 bytes at a time.
+std::size_t AsciiPrefixLength(std::string_view text);
+
+// Appends the text as UTF-8 with every invalid byte replaced by U+FFFD.
+void AppendRepairedUtf8(std::string &out, std::string_view text);
+
 // Decodes the code point at pos and advances pos past it. An invalid byte yields U+FFFD and
 // advances one byte, so that walking never stalls.
 char32_t NextCodePoint(std::string_view text, std::size_t &pos);

@@ -47,13 +47,7 @@ void AsciiDataset::OpenTable(std::vector<FieldDef> &defs)
         defs.push_back(AsciiFieldDef(f));
     m_format = std::make_unique<AsciiRecordFormat>(std::move(schema));
 
-    m_fileRecords = m_file.RecordCount();
-    m_changed.clear();
-    m_override.assign(m_fileRecords, 0);
-    m_deleted.assign(m_fileRecords, 0);
-    m_order.resize(m_fileRecords);
-    for (std::size_t i = 0; i < m_fileRecords; ++i)
-        m_order[i] = static_cast<RecordId>(i);
+    m_edits.Reset(m_file.RecordCount());
     m_pendingAppends.clear();
     m_rewrite = false;
 }
@@ -61,39 +55,23 @@ void AsciiDataset::OpenTable(std::vector<FieldDef> &defs)
 void AsciiDataset::CloseTable()
 {
     m_file.Reset(0);
-    m_changed.clear();
-    m_override.clear();
-    m_override.shrink_to_fit();
-    m_deleted.clear();
-    m_deleted.shrink_to_fit();
-    m_order.clear();
-    m_order.shrink_to_fit();
+    m_edits.Reset(0);
     m_pendingAppends.clear();
-    m_fileRecords = 0;
     m_rewrite = false;
-}
-
-void AsciiDataset::NaturalOrder(std::vector<RecordId> &ids) const
-{
-    ids.clear();
-    ids.reserve(m_order.size());
-    for (const RecordId id : m_order)
-        if (!m_deleted[id])
-            ids.push_back(id);
 }
 
 std::string_view AsciiDataset::Line(RecordId id) const
 {
-    if (const std::uint32_t changed = m_override[id])
-        return m_changed[changed - 1];
-    return m_file.Record(id);
+    if (const std::string *changed = m_edits.Text(id))
+        return *changed;
+    return m_file.Record(id, m_decodeScratch);
 }
 
 void AsciiDataset::ReadRecord(RecordId id, RecordBuffer &buf) const
 {
     AsciiRecordFormat::Failure failure;
     if (!m_format->Decode(Line(id), buf.values, buf.raw, failure)) {
-        const std::string where = id < m_fileRecords && !m_override[id]
+        const std::string where = m_edits.Text(id) == nullptr
                                       ? ", line " + std::to_string(m_file.LineNumber(id))
                                       : std::string();
         const AsciiFieldSpec &f = Schema().fields[static_cast<std::size_t>(failure.field)];
@@ -115,47 +93,29 @@ std::string AsciiDataset::EncodeRecord(const RecordBuffer &buf) const
     return line;
 }
 
-RecordId AsciiDataset::StoreNew(std::string line)
-{
-    m_changed.push_back(std::move(line));
-    m_override.push_back(static_cast<std::uint32_t>(m_changed.size()));
-    m_deleted.push_back(0);
-    return static_cast<RecordId>(m_override.size() - 1);
-}
-
 void AsciiDataset::WriteRecord(RecordId id, const RecordBuffer &buf)
 {
-    std::string line = EncodeRecord(buf);
-    if (const std::uint32_t changed = m_override[id]) {
-        m_changed[changed - 1] = std::move(line);
-    } else {
-        m_changed.push_back(std::move(line));
-        m_override[id] = static_cast<std::uint32_t>(m_changed.size());
-    }
+    m_edits.Change(id, EncodeRecord(buf));
     m_rewrite = true;
 }
 
 RecordId AsciiDataset::AppendRecord(const RecordBuffer &buf)
 {
-    const RecordId id = StoreNew(EncodeRecord(buf));
-    m_order.push_back(id);
+    const RecordId id = m_edits.Append(EncodeRecord(buf));
     m_pendingAppends.push_back(id);
     return id;
 }
 
 RecordId AsciiDataset::InsertRecord(const RecordBuffer &buf, RecordId before)
 {
-    const RecordId id = StoreNew(EncodeRecord(buf));
-    m_order.insert(std::find(m_order.begin(), m_order.end(), before), id);
+    const RecordId id = m_edits.Insert(EncodeRecord(buf), before);
     m_rewrite = true;
     return id;
 }
 
 void AsciiDataset::DeleteRecord(RecordId id)
 {
-    m_deleted[id] = 1;
-    if (const std::uint32_t changed = m_override[id])
-        m_changed[changed - 1] = {}; // free the text; the id stays unused
+    m_edits.Delete(id);
     m_rewrite = true;
 }
 
@@ -169,17 +129,21 @@ void AsciiDataset::Flush()
     m_pendingAppends.clear();
 }
 
+// Records left as they were are written byte for byte, the others in the file's encoding.
+// The mapping keeps the old file readable after the rename, so records read on from it.
 void AsciiDataset::WriteWholeFile()
 {
-    std::string out;
-    out.reserve(m_file.MemoryBytes() / 2 + 1024);
-    for (const RecordId id : m_order) {
-        if (m_deleted[id])
-            continue;
-        out.append(Line(id));
-        out += m_file.LineEnd();
-    }
-    WriteFileAtomically(m_fileName, m_file.Encode(out, true));
+    std::string out = m_file.Encode({}, true);
+    out.reserve(m_file.TextBytes() + 1024);
+    const std::string lineEnd = m_file.Encode(m_file.LineEnd(), false);
+    m_edits.ForEachInOrder([&](RecordId id) {
+        if (const std::string *changed = m_edits.Text(id))
+            out += m_file.Encode(*changed, false);
+        else
+            m_file.AppendFileRecord(out, id);
+        out += lineEnd;
+    });
+    WriteFileAtomically(m_fileName, out);
 }
 
 void AsciiDataset::AppendToFile()
@@ -234,23 +198,16 @@ void AsciiDataset::RewriteFile()
     Flush();
     RecordBuffer buf;
     buf.Reset(Schema().fields.size());
-    std::vector<std::string> lines(m_override.size());
-    for (const RecordId id : m_order) {
-        if (m_deleted[id])
-            continue;
+    TextEditLayer rewritten = m_edits;
+    m_edits.ForEachInOrder([&](RecordId id) {
         ReadRecord(id, buf);
-        lines[id] = EncodeRecord(buf);
-    }
-    std::swap(lines, m_changed);
-    std::vector<std::uint32_t> override(m_override.size());
-    for (std::size_t id = 0; id < override.size(); ++id)
-        override[id] = static_cast<std::uint32_t>(id + 1);
-    std::swap(override, m_override);
+        rewritten.Change(id, EncodeRecord(buf));
+    });
+    std::swap(rewritten, m_edits);
     try {
         WriteWholeFile();
     } catch (...) {
-        std::swap(lines, m_changed);
-        std::swap(override, m_override);
+        std::swap(rewritten, m_edits); // the edits as they were
         throw;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "engine/ascii/ascii_record_format.h"
 #include "engine/record_dataset.h"
+#include "engine/text/text_edit_layer.h"
 #include "engine/text/text_table_file.h"
 
 #include <memory>
@@ -42,12 +43,11 @@ public:
 protected:
     void OpenTable(std::vector<FieldDef> &defs) override;
     void CloseTable() override;
-    RecordId PhysicalRecordCount() const override
-    {
-        return static_cast<RecordId>(m_override.size());
-    }
-    bool IsRecordDeleted(RecordId id) const override { return m_deleted[id] != 0; }
-    void NaturalOrder(std::vector<RecordId> &ids) const override;
+    RecordId PhysicalRecordCount() const override { return m_edits.RecordCount(); }
+    bool IsRecordDeleted(RecordId id) const override { return m_edits.IsDeleted(id); }
+    void NaturalOrder(std::vector<RecordId> &ids) const override { m_edits.NaturalOrder(ids); }
+    bool NaturalOrderIsIdentity() const override { return m_edits.OrderIsIdentity(); }
+    void AddCapabilities(DatasetCapabilities &caps) const override { caps.cheapCount = true; }
     void ReadRecord(RecordId id, RecordBuffer &buf) const override;
     bool CanWriteTable() const override { return true; }
     void WriteRecord(RecordId id, const RecordBuffer &buf) override;
@@ -57,9 +57,8 @@ protected:
     void Flush() override;
 
 private:
-    std::string_view Line(RecordId id) const;
+    std::string_view Line(RecordId id) const; // UTF-8, decoded when the file needs it
     std::string EncodeRecord(const RecordBuffer &buf) const;
-    RecordId StoreNew(std::string line);
     void AppendToFile(); // the pending appends at the end of the file
     void WriteWholeFile();
 
@@ -67,11 +66,8 @@ private:
     std::string m_schemaFile;
     std::unique_ptr<AsciiRecordFormat> m_format;
     TextTableFile m_file;
-    std::size_t m_fileRecords = 0;         // ids below are lines of m_file
-    std::vector<std::string> m_changed;    // lines of changed and new records
-    std::vector<std::uint32_t> m_override; // id -> m_changed index + 1, 0: as in the file
-    std::vector<std::uint8_t> m_deleted;
-    std::vector<RecordId> m_order;          // natural order (inserts go between)
+    TextEditLayer m_edits;                  // record id = line of m_file
+    mutable std::string m_decodeScratch;    // a line decoded from the file's code page
     std::vector<RecordId> m_pendingAppends; // appended, not yet written
     bool m_rewrite = false;                 // a change that needs the whole file written
 };

@@ -151,7 +151,7 @@ void TSdfDataSet::OpenTable(std::vector<FieldDef> &defs)
     std::string scratch;
     if (m_firstLineAsSchema && m_file.RecordCount() > 0) {
         SplitDelimitedRecord(
-            m_file.Record(0), m_delimiter, '"', scratch,
+            m_file.Record(0, m_decodeScratch), m_delimiter, '"', scratch,
             [&](std::size_t, std::string_view t, bool) { m_names.emplace_back(TrimControls(t)); });
         m_firstRecord = 1;
     } else {
@@ -183,165 +183,122 @@ void TSdfDataSet::OpenTable(std::vector<FieldDef> &defs)
         defs.push_back(std::move(d));
     }
 
-    m_fileRecords = m_file.RecordCount() - m_firstRecord;
-    m_changed.clear();
-    m_override.assign(m_fileRecords, 0);
-    m_deleted.assign(m_fileRecords, 0);
-    m_order.resize(m_fileRecords);
-    for (std::size_t i = 0; i < m_fileRecords; ++i)
-        m_order[i] = static_cast<RecordId>(i);
+    m_edits.Reset(m_file.RecordCount() - m_firstRecord);
     m_dirty = false;
 }
 
 void TSdfDataSet::CloseTable()
 {
     m_file.Reset(m_codePage);
-    m_changed.clear();
-    m_override.clear();
-    m_override.shrink_to_fit();
-    m_deleted.clear();
-    m_deleted.shrink_to_fit();
-    m_order.clear();
-    m_order.shrink_to_fit();
-    m_fileRecords = 0;
+    m_edits.Reset(0);
     m_dirty = false;
 }
 
 RecordId TSdfDataSet::PhysicalRecordCount() const
 {
-    return static_cast<RecordId>(m_override.size());
+    return m_edits.RecordCount();
 }
 
 void TSdfDataSet::NaturalOrder(std::vector<RecordId> &ids) const
 {
-    ids.clear();
-    ids.reserve(m_order.size());
-    for (const RecordId id : m_order)
-        if (!m_deleted[id])
-            ids.push_back(id);
+    m_edits.NaturalOrder(ids);
 }
 
 void TSdfDataSet::ReadRecord(RecordId id, RecordBuffer &buf) const
 {
     const std::size_t count = buf.values.size();
-    if (const std::uint32_t changed = m_override[id]) {
-        const std::vector<std::string> &texts = m_changed[changed - 1];
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i < texts.size() && !texts[i].empty())
-                buf.values[i].SetText(texts[i]);
-            else
-                buf.values[i].SetNull();
-        }
-    } else {
-        std::size_t filled = 0;
-        SplitDelimitedRecord(m_file.Record(id + m_firstRecord), m_delimiter, '"', buf.raw,
-                             [&](std::size_t i, std::string_view t, bool) {
-                                 if (i >= count)
-                                     return;
-                                 if (t.empty())
-                                     buf.values[i].SetNull();
-                                 else
-                                     buf.values[i].SetText(t);
-                                 filled = i + 1;
-                             });
-        for (std::size_t i = filled; i < count; ++i)
-            buf.values[i].SetNull();
-    }
+    const std::string *changed = m_edits.Text(id);
+    const std::string_view line =
+        changed ? std::string_view(*changed) : m_file.Record(id + m_firstRecord, m_decodeScratch);
+    std::size_t filled = 0;
+    SplitDelimitedRecord(line, m_delimiter, '"', buf.raw,
+                         [&](std::size_t i, std::string_view t, bool) {
+                             if (i >= count)
+                                 return;
+                             if (t.empty())
+                                 buf.values[i].SetNull();
+                             else
+                                 buf.values[i].SetText(t);
+                             filled = i + 1;
+                         });
+    for (std::size_t i = filled; i < count; ++i)
+        buf.values[i].SetNull();
     buf.MarkAllDecoded();
 }
 
-RecordId TSdfDataSet::StoreNew(const RecordBuffer &buf)
+template <typename Texts> std::string TSdfDataSet::LineOf(const Texts &texts) const
+{
+    std::string line;
+    bool first = true;
+    for (const auto &text : texts) {
+        if (!first)
+            line += m_delimiter;
+        first = false;
+        AppendDelimitedField(line, text, m_delimiter);
+    }
+    return line;
+}
+
+std::string TSdfDataSet::LineOf(const RecordBuffer &buf) const
 {
     std::vector<std::string> texts;
     texts.reserve(buf.values.size());
     for (const Value &v : buf.values)
         texts.push_back(v.ToText());
-    m_changed.push_back(std::move(texts));
-    m_override.push_back(static_cast<std::uint32_t>(m_changed.size()));
-    m_deleted.push_back(0);
-    return static_cast<RecordId>(m_override.size() - 1);
-}
-
-void TSdfDataSet::Changed()
-{
-    m_dirty = true;
+    return LineOf(texts);
 }
 
 void TSdfDataSet::WriteRecord(RecordId id, const RecordBuffer &buf)
 {
-    std::vector<std::string> texts;
-    texts.reserve(buf.values.size());
-    for (const Value &v : buf.values)
-        texts.push_back(v.ToText());
-    if (const std::uint32_t changed = m_override[id]) {
-        m_changed[changed - 1] = std::move(texts);
-    } else {
-        m_changed.push_back(std::move(texts));
-        m_override[id] = static_cast<std::uint32_t>(m_changed.size());
-    }
-    Changed();
+    m_edits.Change(id, LineOf(buf));
+    m_dirty = true;
 }
 
 RecordId TSdfDataSet::AppendRecord(const RecordBuffer &buf)
 {
-    const RecordId id = StoreNew(buf);
-    m_order.push_back(id);
-    Changed();
+    const RecordId id = m_edits.Append(LineOf(buf));
+    m_dirty = true;
     return id;
 }
 
 RecordId TSdfDataSet::InsertRecord(const RecordBuffer &buf, RecordId before)
 {
-    const RecordId id = StoreNew(buf);
-    const auto at = std::find(m_order.begin(), m_order.end(), before);
-    m_order.insert(at, id);
-    Changed();
+    const RecordId id = m_edits.Insert(LineOf(buf), before);
+    m_dirty = true;
     return id;
 }
 
 void TSdfDataSet::DeleteRecord(RecordId id)
 {
-    m_deleted[id] = 1;
-    if (const std::uint32_t changed = m_override[id])
-        m_changed[changed - 1] = {}; // free the texts; the id stays unused
-    Changed();
+    m_edits.Delete(id);
+    m_dirty = true;
 }
 
-void TSdfDataSet::AppendLine(std::string &out, const std::vector<std::string> &fields) const
-{
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            out += m_delimiter;
-        AppendDelimitedField(out, fields[i], m_delimiter);
-    }
-    out += m_file.LineEnd();
-}
-
+// The whole file is written in its encoding: records left as they were byte for byte, the
+// changed and new ones as CSV lines. The mapping keeps the old file readable after the
+// rename, so the records read on from it as before.
 void TSdfDataSet::Flush()
 {
     if (!m_dirty)
         return;
-    std::string out;
-    out.reserve(m_file.MemoryBytes() / 2 + 1024);
+    std::string out = m_file.Encode({}, true);
+    out.reserve(m_file.TextBytes() + 1024);
+    const std::string lineEnd = m_file.Encode(m_file.LineEnd(), false);
     if (m_firstRecord == 1) {
-        out.append(m_file.Record(0)); // the header as it stands, even with odd names
-        out += m_file.LineEnd();
+        m_file.AppendFileRecord(out, 0); // the header as it stands, even with odd names
+        out += lineEnd;
     } else if (m_firstLineAsSchema) {
-        AppendLine(out, m_names);
+        out += m_file.Encode(LineOf(m_names), false);
+        out += lineEnd;
     }
-    for (const RecordId id : m_order) {
-        if (m_deleted[id])
-            continue;
-        if (const std::uint32_t changed = m_override[id]) {
-            std::vector<std::string> fields = m_changed[changed - 1];
-            fields.resize(m_names.size());
-            AppendLine(out, fields);
-        } else {
-            out.append(m_file.Record(id + m_firstRecord));
-            out += m_file.LineEnd();
-        }
-    }
-    WriteFileAtomically(m_fileName, m_file.Encode(out, true));
+    m_edits.ForEachInOrder([&](RecordId id) {
+        if (const std::string *changed = m_edits.Text(id))
+            out += m_file.Encode(*changed, false);
+        else
+            m_file.AppendFileRecord(out, id + m_firstRecord);
+        out += lineEnd;
+    });
+    WriteFileAtomically(m_fileName, out);
     m_dirty = false;
 }
 

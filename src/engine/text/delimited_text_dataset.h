@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/record_dataset.h"
+#include "engine/text/text_edit_layer.h"
 #include "engine/text/text_table_file.h"
 
 #include <string>
@@ -62,8 +63,10 @@ protected:
     void OpenTable(std::vector<FieldDef> &defs) override;
     void CloseTable() override;
     RecordId PhysicalRecordCount() const override;
-    bool IsRecordDeleted(RecordId id) const override { return m_deleted[id] != 0; }
+    bool IsRecordDeleted(RecordId id) const override { return m_edits.IsDeleted(id); }
     void NaturalOrder(std::vector<RecordId> &ids) const override;
+    bool NaturalOrderIsIdentity() const override { return m_edits.OrderIsIdentity(); }
+    void AddCapabilities(DatasetCapabilities &caps) const override { caps.cheapCount = true; }
     void ReadRecord(RecordId id, RecordBuffer &buf) const override;
     bool CanWriteTable() const override { return true; }
     void WriteRecord(RecordId id, const RecordBuffer &buf) override;
@@ -74,9 +77,9 @@ protected:
 
 private:
     void CheckClosed() const;
-    RecordId StoreNew(const RecordBuffer &buf);
-    void Changed();
-    void AppendLine(std::string &out, const std::vector<std::string> &fields) const;
+    // The line of a record (UTF-8, without line end) as the file is written.
+    template <typename Texts> std::string LineOf(const Texts &texts) const;
+    std::string LineOf(const RecordBuffer &buf) const;
 
     std::string m_fileName;
     char m_delimiter = ',';
@@ -87,13 +90,10 @@ private:
     int m_defaultFieldSize = 255;
 
     TextTableFile m_file;
-    std::size_t m_firstRecord = 0;    // 1 when the file's first record is the header
-    std::vector<std::string> m_names; // field names as written in the header
-    std::size_t m_fileRecords = 0;    // records read from the file (ids below are file records)
-    std::vector<std::vector<std::string>> m_changed; // texts of changed and new records
-    std::vector<std::uint32_t> m_override;           // id -> m_changed index + 1, 0: as in file
-    std::vector<std::uint8_t> m_deleted;
-    std::vector<RecordId> m_order; // natural order (inserts go between)
+    std::size_t m_firstRecord = 0;       // 1 when the file's first record is the header
+    std::vector<std::string> m_names;    // field names as written in the header
+    TextEditLayer m_edits;               // record id = file record - m_firstRecord
+    mutable std::string m_decodeScratch; // a record decoded from the file's code page
     bool m_dirty = false;
 };
 

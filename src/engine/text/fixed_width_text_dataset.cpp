@@ -81,7 +81,7 @@ void TFixedFormatDataSet::CloseTable()
 
 void TFixedFormatDataSet::ReadRecord(RecordId id, RecordBuffer &buf) const
 {
-    const std::string_view line = m_file.Record(id);
+    const std::string_view line = m_file.Record(id, m_decodeScratch);
     std::size_t pos = 0;
     for (std::size_t i = 0; i < m_widths.size() && i < buf.values.size(); ++i) {
         const std::size_t end = AdvanceCodePoints(line, pos, m_widths[i]);

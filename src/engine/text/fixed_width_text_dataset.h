@@ -39,6 +39,8 @@ protected:
     {
         return static_cast<RecordId>(m_file.RecordCount());
     }
+    bool NaturalOrderIsIdentity() const override { return true; } // read-only: no edits
+    void AddCapabilities(DatasetCapabilities &caps) const override { caps.cheapCount = true; }
     void ReadRecord(RecordId id, RecordBuffer &buf) const override;
 
 private:
@@ -49,6 +51,7 @@ private:
     bool m_trimSpace = false;
     int m_codePage = kCodePageAuto;
     TextTableFile m_file;
+    mutable std::string m_decodeScratch; // a line decoded from the file's code page
     std::vector<int> m_widths;
 };
 

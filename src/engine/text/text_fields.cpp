@@ -23,6 +23,35 @@ std::string_view TrimBlanks(std::string_view t)
     return t;
 }
 
+std::size_t QuotedRecordEnd(std::string_view text, std::size_t start, char sep, char quote)
+{
+    const char *data = text.data();
+    const std::size_t size = text.size();
+    bool fieldStart = true, inQuote = false;
+    for (std::size_t i = start; i < size; ++i) {
+        const char c = data[i];
+        if (inQuote) {
+            if (c == quote) {
+                if (i + 1 < size && data[i + 1] == quote)
+                    ++i;
+                else
+                    inQuote = false;
+            }
+            continue;
+        }
+        if (c == '\n')
+            return i;
+        if (c == sep) {
+            fieldStart = true;
+            continue;
+        }
+        if (c == quote && fieldStart)
+            inQuote = true;
+        fieldStart = false;
+    }
+    return inQuote ? std::string_view::npos : size;
+}
+
 void AppendQuotedField(std::string &out, std::string_view text, char quote)
 {
     out += quote;

@@ -80,6 +80,13 @@ std::size_t SplitDelimitedRecord(std::string_view rec, char sep, char quote, std
 // The fields of one line, cut as SplitDelimitedRecord cuts them.
 std::vector<std::string> SplitDelimitedLine(std::string_view line, char sep, char quote = '"');
 
+// Where a delimited record that starts at start ends, read by the rules of
+// SplitDelimitedRecord: a quote character that starts a field opens a quoted part (a doubled
+// quote inside is one quote) in which separators and line ends are data. Returns the position
+// of the first LF outside a quoted part, text.size() when the text ends outside one first,
+// and npos when it ends inside one.
+std::size_t QuotedRecordEnd(std::string_view text, std::size_t start, char sep, char quote);
+
 // Appends text between quote characters, each quote inside doubled.
 void AppendQuotedField(std::string &out, std::string_view text, char quote);
 // Appends a field as CSV writes it: quoted (with '"') only when it holds the separator, a

@@ -1,5 +1,6 @@
 // The ASCII table driver: fixed and varying files of every type, code pages, quotes, writing
 // (append at the end, rewrite through a temporary file), create, rename, delete, registration.
+#include "common/dataset_rows.h"
 #include "engine/ascii/ascii_dataset.h"
 #include "engine/ascii/ascii_table_driver.h"
 #include "engine/date_time.h"
@@ -377,4 +378,55 @@ TEST_F(AsciiTableTest, PackRewritesRecordsInTheirSchemaForm)
         "42    " + std::string(6, ' ') + "Tea       " + "12.00   " + std::string(8, ' ');
     const std::string rec3 = "7" + std::string(37, ' ');
     EXPECT_EQ(FileText(path), rec1 + "\n" + rec2 + "\n" + rec3 + "\n");
+}
+
+TEST_F(AsciiTableTest, OpensWithoutAListAndReadsRightAfterEveryWrite)
+{
+    const std::string path = Copy("customer");
+    AsciiDataset t;
+    t.SetFileName(path);
+    t.Open();
+    EXPECT_TRUE(t.IdentityView());
+    EXPECT_TRUE(t.Capabilities().cheapCount);
+    const std::string opened = vellum::test::RowsByCursor(t);
+    EXPECT_EQ(vellum::test::RowsByValueAt(t), opened);
+    EXPECT_EQ(t.RecordCount(), 3);
+
+    t.Append(); // written at the end of the file
+    t.FieldByName("Name").SetAsString("Appended");
+    t.Post();
+    t.First();
+    t.Edit(); // the whole file written again
+    t.FieldByName("Visits").SetAsInteger(99);
+    t.Post();
+    const std::string edited = vellum::test::RowsByCursor(t);
+    EXPECT_EQ(vellum::test::RowsByValueAt(t), edited);
+    EXPECT_NE(edited.find(",99,"), std::string::npos) << edited;
+    EXPECT_NE(edited.find("Appended"), std::string::npos) << edited;
+    EXPECT_EQ(edited.substr(edited.find('|')), opened.substr(opened.find('|')) +
+                                                   "|<null>,Appended,<null>,<null>,<null>,"
+                                                   "<null>,<null>,<null>,<null>");
+    t.Close();
+
+    t.Open();
+    EXPECT_TRUE(t.IdentityView());
+    EXPECT_EQ(vellum::test::RowsByValueAt(t), edited);
+    EXPECT_EQ(vellum::test::RowsByCursor(t), edited);
+}
+
+TEST_F(AsciiTableTest, AnEmptyDataFileIsAnEmptyTable)
+{
+    const std::string path = Copy("customer");
+    WriteFileAtomically(path, "");
+    AsciiDataset t;
+    t.SetFileName(path);
+    t.Open();
+    EXPECT_TRUE(t.IsEmpty());
+    t.Append();
+    t.FieldByName("Name").SetAsString("First");
+    t.Post();
+    t.Close();
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 1);
+    EXPECT_EQ(t.FieldByName("Name").AsString(), "First");
 }

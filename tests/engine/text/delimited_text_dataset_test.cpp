@@ -1,4 +1,5 @@
 // The delimited text table: reading CSV forms, schemas, code pages, and safe write-back.
+#include "common/dataset_rows.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
 #include "engine/text/delimited_text_dataset.h"
@@ -248,4 +249,87 @@ TEST_F(SdfTest, OddHeaderNamesGetUsableNamesAndTheHeaderIsKept)
     t.FieldAt(0).SetAsString("one");
     t.Post();
     EXPECT_EQ(ReadWholeFile(file), ",NAME,name\none,2,3\n");
+}
+
+TEST_F(SdfTest, OpensWithoutAListAndValueAtReadsAsTheCursor)
+{
+    TSdfDataSet t;
+    t.SetFileName(Copy("sdf_quoted_crlf.csv"));
+    t.Open();
+    EXPECT_TRUE(t.IdentityView());
+    EXPECT_TRUE(t.Capabilities().cheapCount);
+    const std::string rows = "Smith,Paris,likes \"tea\", coffee|Baker, Jr.,Rome,two\r\nlines|"
+                             "short,<null>,<null>|Adams,Oslo,x|Carter,<null>,<null>";
+    EXPECT_EQ(vellum::test::RowsByValueAt(t), rows);
+    EXPECT_EQ(vellum::test::RowsByCursor(t), rows);
+
+    // A record inserted between others: the natural order is a list from now on.
+    t.BeginBatch();
+    t.First();
+    t.Next();
+    t.Insert();
+    t.FieldAt(0).SetAsString("New");
+    t.Post();
+    t.SetFilter("NAME <> 'x'");
+    t.SetFiltered(true);
+    t.SetFiltered(false);
+    EXPECT_FALSE(t.IdentityView());
+    const std::string inserted = "Smith,Paris,likes \"tea\", coffee|New,<null>,<null>|"
+                                 "Baker, Jr.,Rome,two\r\nlines|short,<null>,<null>|Adams,Oslo,x|"
+                                 "Carter,<null>,<null>";
+    EXPECT_EQ(vellum::test::RowsByValueAt(t), inserted);
+    EXPECT_EQ(vellum::test::RowsByCursor(t), inserted);
+    t.EndBatch();
+
+    // Read again from the written file: its own order, no list.
+    t.Refresh();
+    EXPECT_TRUE(t.IdentityView());
+    EXPECT_EQ(vellum::test::RowsByValueAt(t), inserted);
+}
+
+TEST_F(SdfTest, ARewrittenFileReadsRightBeforeAndAfterOpeningItAgain)
+{
+    // Many records, some over two lines, some in Windows-1250.
+    std::string file = "ID,NOTE\r\n", rows;
+    for (int i = 0; i < 300; ++i) {
+        const std::string note = i % 7 == 0   ? "\"two\r\nlines " + std::to_string(i) + "\""
+                                 : i % 5 == 0 ? "\xC1rv\xEDz " + std::to_string(i)
+                                              : "note " + std::to_string(i);
+        file += std::to_string(i) + "," + note + "\r\n";
+        rows += (i ? "|" : "") + std::to_string(i) + "," +
+                (i % 7 == 0   ? "two\r\nlines " + std::to_string(i)
+                 : i % 5 == 0 ? "Árvíz " + std::to_string(i)
+                              : "note " + std::to_string(i));
+    }
+    const std::string path = Write("many.csv", file);
+    const auto replace = [&rows](const std::string &from, const std::string &to) {
+        rows.replace(rows.find(from), from.size(), to);
+    };
+    TSdfDataSet t;
+    t.SetFileName(path);
+    t.Open();
+    ASSERT_EQ(t.RecordCount(), 300);
+    t.SetRecNo(11);
+    t.Edit();
+    t.FieldAt(1).SetAsString("Pécs, \"changed\"");
+    t.Post(); // the whole file is written
+    replace("10,Árvíz 10|", "10,Pécs, \"changed\"|");
+    EXPECT_EQ(vellum::test::RowsByValueAt(t), rows);
+    t.SetRecNo(250);
+    t.Edit();
+    t.FieldAt(1).SetAsString("again");
+    t.Post(); // written again, from the first write's records and the edits
+    replace("249,note 249|", "249,again|");
+    EXPECT_EQ(vellum::test::RowsByCursor(t), rows);
+    t.Close();
+
+    EXPECT_NE(
+        ReadWholeFile(path).find(
+            "\r\n10,\"P\xE9"
+            "cs, \"\"changed\"\"\"\r\n11,note 11\r\n12,note 12\r\n13,note 13\r\n14,\"two\r\nlines "
+            "14\"\r\n15,\xC1rv\xEDz 15\r\n"),
+        std::string::npos);
+    t.Open();
+    EXPECT_EQ(vellum::test::RowsByValueAt(t), rows);
+    EXPECT_EQ(vellum::test::RowsByCursor(t), rows);
 }

@@ -1,4 +1,5 @@
 // The fixed-width text table: cutting lines by the layout, trimming, schema errors, read-only.
+#include "common/dataset_rows.h"
 #include "engine/error.h"
 #include "engine/text/fixed_width_text_dataset.h"
 
@@ -76,4 +77,18 @@ TEST(FixedFormatDataSet, SchemaLinesWithoutWidthAreSkippedBadWidthsFail)
     t.SetSchema({"A=1"});
     t.SetFileName("/nonexistent/file.txt");
     EXPECT_THROW(t.Open(), Error);
+}
+
+TEST(FixedFormatDataSet, OpensWithoutAListAndValueAtReadsAsTheCursor)
+{
+    TFixedFormatDataSet t;
+    t.SetFileName(Fixture());
+    t.SetSchema({"A=3", "B=5"});
+    t.SetTrimSpace(true);
+    t.Open();
+    EXPECT_TRUE(t.IdentityView());
+    EXPECT_TRUE(t.Capabilities().cheapCount);
+    const std::string rows = "ABC,DEFGH|ABC,<null>|ABC,DEFGH|áéí,óúőűÁ|x,y";
+    EXPECT_EQ(vellum::test::RowsByValueAt(t), rows);
+    EXPECT_EQ(vellum::test::RowsByCursor(t), rows);
 }
