@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,32 +41,6 @@ private:
 };
 
 } // namespace
-
-MappedFile::MappedFile(const std::string &path)
-{
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        throw Error(Describe("Cannot open file", path, errno));
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        throw Error(Describe("Cannot read file", path, errno));
-    if (S_ISDIR(st.st_mode))
-        throw Error(Describe("Cannot read file", path, EISDIR));
-    if (st.st_size == 0)
-        return;
-    void *p =
-        ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_SHARED, fd.get(), 0);
-    if (p == MAP_FAILED)
-        throw Error(Describe("Cannot map file", path, errno));
-    m_data = static_cast<const char *>(p);
-    m_size = static_cast<std::size_t>(st.st_size);
-}
-
-MappedFile::~MappedFile()
-{
-    if (m_data)
-        ::munmap(const_cast<char *>(m_data), m_size);
-}
 
 std::string ReadWholeFile(const std::string &path)
 {

@@ -23,19 +23,4 @@ void ReplaceFile(const std::string &from, const std::string &to);
 
 bool FileExists(const std::string &path);
 
-// A whole file mapped read-only into memory (an empty file gives empty bytes). Throws
-// engine::Error naming the file when it cannot be opened or mapped.
-class MappedFile {
-public:
-    explicit MappedFile(const std::string &path);
-    ~MappedFile();
-    MappedFile(const MappedFile &) = delete;
-    MappedFile &operator=(const MappedFile &) = delete;
-    std::string_view Bytes() const { return {m_data, m_size}; }
-
-private:
-    const char *m_data = nullptr;
-    std::size_t m_size = 0;
-};
-
 } // namespace vellum::engine

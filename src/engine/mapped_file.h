@@ -11,6 +11,7 @@ namespace vellum::engine {
 class MappedFile {
 public:
     MappedFile() = default;
+    explicit MappedFile(const std::string &path) { Open(path); }
     ~MappedFile();
     MappedFile(const MappedFile &) = delete;
     MappedFile &operator=(const MappedFile &) = delete;

@@ -890,6 +890,10 @@ void RecordDataset::InternalApplyView()
 
 bool RecordDataset::InternalFindAfterViewChange(Bookmark b)
 {
+    // The database ran the query anew for the view: like a query opened again, the view
+    // starts at its first row (finding the record would count every row before it).
+    if (m_pushed.ordered || m_pushed.filtered || m_pushed.ranged)
+        return false;
     if (!m_source)
         return Dataset::InternalFindAfterViewChange(b);
     // An order read on demand is not read to its end to find one record: the record stays

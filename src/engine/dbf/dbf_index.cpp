@@ -5,6 +5,7 @@
 #include "engine/dbf/dbf_table.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
+#include "engine/mapped_file.h"
 
 #include <algorithm>
 #include <set>
