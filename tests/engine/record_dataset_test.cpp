@@ -1,4 +1,5 @@
 // The cursor, state machine, bookmarks, orders, ranges, locate and observers of record tables.
+#include "common/dataset_rows.h"
 #include "engine/error.h"
 #include "engine/memory_dataset.h"
 
@@ -7,6 +8,8 @@
 #include <memory>
 
 using namespace vellum::engine;
+using vellum::test::RowsByCursor;
+using vellum::test::RowsByValueAt;
 
 namespace {
 
@@ -75,30 +78,6 @@ public:
         log += "changed:" + std::to_string(first) + "-" + std::to_string(last) + " ";
     }
 };
-
-// Every row's values read through ValueAt, "|"-separated rows of ","-joined fields.
-std::string RowsByValueAt(const Dataset &d)
-{
-    std::string out;
-    for (std::int64_t row = 0; row < d.RowCount(); ++row) {
-        out += row ? "|" : "";
-        for (int f = 0; f < d.FieldCount(); ++f)
-            out += (f ? "," : "") + d.ValueAt(row, f).ToText();
-    }
-    return out;
-}
-
-// The same read by walking the cursor.
-std::string RowsByCursor(Dataset &d)
-{
-    std::string out;
-    for (d.First(); !d.Eof(); d.Next()) {
-        out += out.empty() ? "" : "|";
-        for (int f = 0; f < d.FieldCount(); ++f)
-            out += (f ? "," : "") + d.FieldAt(f).GetValue().ToText();
-    }
-    return out;
-}
 
 } // namespace
 
