@@ -45,7 +45,8 @@ std::vector<engine::OrderField> OrderFields(const std::string &text, bool caseIn
 // The table that the options name, with their order and filter.
 std::unique_ptr<engine::Dataset> OpenTable(const TableOptions &o)
 {
-    std::unique_ptr<engine::Dataset> dataset = OpenCliTable(TableReferenceOf(o.path, o.open));
+    // Order and filter are set before opening, so that the view is made once.
+    std::unique_ptr<engine::Dataset> dataset = MakeCliTable(TableReferenceOf(o.path, o.open));
     if (!o.order.empty())
         dataset->SetOrder(OrderFields(o.order, o.caseInsensitive));
     if (!o.filter.empty()) {
@@ -53,6 +54,8 @@ std::unique_ptr<engine::Dataset> OpenTable(const TableOptions &o)
         dataset->SetFilter(o.filter);
         dataset->SetFiltered(true);
     }
+    dataset->SetReadOnly(true);
+    dataset->Open();
     return dataset;
 }
 

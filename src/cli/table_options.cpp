@@ -55,12 +55,21 @@ engine::SqlConnection &SqlConnectionOf(const core::TableReference &ref)
     return CliSession().ConnectAlias(ref.database, {}, password ? password : "");
 }
 
-std::unique_ptr<engine::Dataset> OpenCliTable(const core::TableReference &ref,
+std::unique_ptr<engine::Dataset> MakeCliTable(const core::TableReference &ref,
                                               const core::TableAccess &access)
 {
     if (ref.IsSql())
         SqlConnectionOf(ref);
-    return core::OpenTable(CliSession(), ref, access);
+    return core::MakeTable(CliSession(), ref, access);
+}
+
+std::unique_ptr<engine::Dataset> OpenCliTable(const core::TableReference &ref,
+                                              const core::TableAccess &access)
+{
+    std::unique_ptr<engine::Dataset> table = MakeCliTable(ref, access);
+    table->SetReadOnly(access.readOnly);
+    table->Open();
+    return table;
 }
 
 void RefuseSqlTable(const core::TableReference &ref, const std::string &operation)

@@ -25,6 +25,9 @@ engine::Session &CliSession();
 // The reference that a table argument names (see core::ParseTableReference).
 core::TableReference TableReferenceOf(const std::string &text,
                                       const core::TableOpenOptions &options = {});
+// The table made, not yet opened (a database table connected with this run's login).
+std::unique_ptr<engine::Dataset> MakeCliTable(const core::TableReference &ref,
+                                              const core::TableAccess &access = {});
 // The table opened (a database table connected with this run's login).
 std::unique_ptr<engine::Dataset> OpenCliTable(const core::TableReference &ref,
                                               const core::TableAccess &access = {});

@@ -15,21 +15,12 @@ KeysetCursor::KeysetCursor(SqlConnection &connection, std::string table, std::st
     (void)first;
 }
 
-Value KeysetCursor::ScalarOf(const std::string &sql, const std::vector<Value> &params)
-{
-    auto cursor = m_connection.OpenCursor(sql, params);
-    std::vector<Value> row;
-    if (cursor->RowCount() < 1)
-        return Value();
-    cursor->ReadRow(0, row);
-    return row.empty() ? Value() : row[0];
-}
-
 std::int64_t KeysetCursor::RowCount()
 {
     if (m_count < 0) {
         const std::string where = m_condition.empty() ? "" : " WHERE " + m_condition;
-        m_count = ScalarOf("SELECT COUNT(*) FROM " + m_table + where, m_params).ToInt();
+        m_count =
+            QueryScalar(m_connection, "SELECT COUNT(*) FROM " + m_table + where, m_params).ToInt();
     }
     return m_count;
 }
@@ -59,8 +50,10 @@ std::optional<Value> KeysetCursor::StartKey(std::int64_t index, bool &after)
     if (!m_denseChecked) {
         m_denseChecked = true;
         if (m_condition.empty()) {
-            const Value low = ScalarOf("SELECT MIN(" + m_key + ") FROM " + m_table, {});
-            const Value high = ScalarOf("SELECT MAX(" + m_key + ") FROM " + m_table, {});
+            const Value low =
+                QueryScalar(m_connection, "SELECT MIN(" + m_key + ") FROM " + m_table, {});
+            const Value high =
+                QueryScalar(m_connection, "SELECT MAX(" + m_key + ") FROM " + m_table, {});
             if (low.kind() == ValueKind::Integer && high.kind() == ValueKind::Integer &&
                 high.intValue() - low.intValue() + 1 == RowCount())
                 m_denseMin = low.intValue();

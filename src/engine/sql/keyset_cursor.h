@@ -24,7 +24,6 @@ public:
     const std::vector<FieldDef> &Fields() const override { return m_fields; }
     std::int64_t RowCount() override;
     void ReadRow(std::int64_t row, std::vector<Value> &out) override;
-    void SetRowCount(std::int64_t count) override { m_count = count; }
 
     static constexpr std::int64_t kWindowRows = 256;
 
@@ -39,7 +38,6 @@ private:
     // key after it rather than the key itself.
     std::optional<Value> StartKey(std::int64_t index, bool &after);
     void ReadSample();
-    Value ScalarOf(const std::string &sql, const std::vector<Value> &params);
 
     SqlConnection &m_connection;
     std::string m_table, m_key, m_condition;

@@ -227,6 +227,8 @@ public:
     const std::vector<FieldDef> &Fields() const override { return m_fields; }
     std::int64_t RowCount() override
     {
+        if (m_count < 0)
+            m_count = CountByCounter();
         if (m_count < 0) {
             // One COUNT(*) lets the server skip producing the rows.
             PGconn *conn = Conn(m_handle);
@@ -236,7 +238,6 @@ public:
         }
         return m_count;
     }
-    void SetRowCount(std::int64_t count) override { m_count = count; }
     void ReadRow(std::int64_t row, std::vector<Value> &out) override
     {
         if (row < 0 || row >= RowCount())
@@ -289,7 +290,6 @@ public:
     }
     const std::vector<FieldDef> &Fields() const override { return m_fields; }
     std::int64_t RowCount() override { return PQntuples(m_result.get()); }
-    void SetRowCount(std::int64_t) override {} // the whole result is here
     void ReadRow(std::int64_t row, std::vector<Value> &out) override
     {
         if (row < 0 || row >= RowCount())

@@ -43,17 +43,6 @@ bool ReadsOneTableOnly(const std::string &sqlText, const std::string &tableWord)
     return pos >= lower.size() || lower[pos] != ',';
 }
 
-// The first value of the first row of a statement (null when there is no row).
-Value ScalarOf(SqlConnection &connection, const std::string &sql, const std::vector<Value> &params)
-{
-    auto cursor = connection.OpenCursor(sql, params);
-    if (cursor->RowCount() < 1)
-        return Value();
-    std::vector<Value> row;
-    cursor->ReadRow(0, row);
-    return row.empty() ? Value() : row[0];
-}
-
 // Key values as one text, for looking up the bookmark of a key.
 std::string KeyText(const std::vector<Value> &key)
 {
@@ -330,7 +319,7 @@ void QueryDataset::FindTableKey()
     // A table without a primary key: SQLite's rowid where it has one (a view has none).
     try {
         const std::string table = Connection().QuoteTableName(m_table);
-        if (ScalarOf(Connection(), "SELECT typeof(rowid) FROM " + table + " LIMIT 1", {})
+        if (QueryScalar(Connection(), "SELECT typeof(rowid) FROM " + table + " LIMIT 1", {})
                 .ToText() == "integer")
             m_keySql.push_back("rowid");
     } catch (const Error &) {
@@ -386,9 +375,11 @@ void QueryDataset::OpenResult(SqlView view)
                                                  (order.empty() ? "" : " ORDER BY " + order),
                                              view.params);
             // Counted without the ORDER BY, which a count over the statement would run.
-            cursor->SetRowCount(
-                ScalarOf(Connection(), "SELECT COUNT(*) FROM " + table + where, view.params)
-                    .ToInt());
+            SqlConnection &connection = Connection();
+            cursor->SetRowCounter(
+                [&connection, sql = "SELECT COUNT(*) FROM " + table + where, params = view.params] {
+                    return QueryScalar(connection, sql, params).ToInt();
+                });
         }
     } else if (view.where.empty()) {
         cursor = Connection().OpenCursor(SQLText(), m_params);
@@ -505,8 +496,8 @@ RecordId QueryDataset::FindRecordByKey(const std::vector<Value> &key) const
         const std::string before = RowsBefore(m_view.orderBy.empty() ? noOrder : Order(), Columns(),
                                               row, m_keySql, key, Connection(), params);
         const std::int64_t position =
-            ScalarOf(Connection(), "SELECT COUNT(*) FROM " + table + " WHERE " + where + before,
-                     params)
+            QueryScalar(Connection(), "SELECT COUNT(*) FROM " + table + " WHERE " + where + before,
+                        params)
                 .ToInt();
         return position < m_cursor->RowCount() ? static_cast<RecordId>(position) : kNoRecord;
     }

@@ -70,4 +70,13 @@ std::unique_ptr<SqlConnection> MakeConnection(const Alias &alias)
     throw Error(kErrNotSupported, alias.name + ": the driver '" + driver + "' is not supported");
 }
 
+Value QueryScalar(SqlConnection &connection, const std::string &sql,
+                  const std::vector<Value> &params)
+{
+    std::vector<Value> row;
+    if (!connection.OpenCursor(sql, params)->TryReadRow(0, row) || row.empty())
+        return Value();
+    return row[0];
+}
+
 } // namespace vellum::engine

@@ -9,6 +9,7 @@
 #include "engine/value.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,9 +47,24 @@ public:
     virtual std::int64_t RowCount() = 0;
     // Fills out (one value per field) with row; throws engine::Error for a row out of range.
     virtual void ReadRow(std::int64_t row, std::vector<Value> &out) = 0;
-    // The row count, counted by the caller where it can count more cheaply (a COUNT(*) of the
-    // table without the ORDER BY of the statement): RowCount answers it from now on.
-    virtual void SetRowCount(std::int64_t count) = 0;
+    // Reads row when the result has it (false beyond its end) without counting the result.
+    virtual bool TryReadRow(std::int64_t row, std::vector<Value> &out)
+    {
+        if (row < 0 || row >= RowCount())
+            return false;
+        ReadRow(row, out);
+        return true;
+    }
+    // How to count the rows where the caller can count more cheaply (a COUNT(*) of the table
+    // without the ORDER BY of the statement): RowCount asks it once, when first needed.
+    void SetRowCounter(std::function<std::int64_t()> counter) { m_counter = std::move(counter); }
+
+protected:
+    // The count of SetRowCounter, or -1 when none was set.
+    std::int64_t CountByCounter() { return m_counter ? m_counter() : -1; }
+
+private:
+    std::function<std::int64_t()> m_counter;
 };
 
 // Fast insertion of many rows into one table: a prepared INSERT inside one transaction.
@@ -138,6 +154,10 @@ private:
     Alias m_alias;
     std::vector<std::pair<std::string, std::string>> m_params;
 };
+
+// The first value of the first row of a statement (null when it gives no row).
+Value QueryScalar(SqlConnection &connection, const std::string &sql,
+                  const std::vector<Value> &params = {});
 
 // Makes the connection for an alias (not yet connected); throws for an unknown driver.
 std::unique_ptr<SqlConnection> MakeConnection(const Alias &alias);

@@ -150,6 +150,8 @@ public:
     {
         if (m_count >= 0)
             return m_count;
+        if ((m_count = CountByCounter()) >= 0)
+            return m_count;
         if (!m_countSql.empty()) {
             sqlite3_stmt *s = nullptr;
             if (sqlite3_prepare_v2(m_db, m_countSql.c_str(), -1, &s, nullptr) == SQLITE_OK && s) {
@@ -181,7 +183,17 @@ public:
         out = block[i];
     }
 
-    void SetRowCount(std::int64_t count) override { m_count = count; }
+    bool TryReadRow(std::int64_t row, std::vector<Value> &out) override
+    {
+        if (row < 0 || (m_count >= 0 && row >= m_count))
+            return false;
+        const std::vector<std::vector<Value>> &block = Block(row / kBlockRows);
+        const auto i = static_cast<std::size_t>(row % kBlockRows);
+        if (i >= block.size())
+            return false;
+        out = block[i];
+        return true;
+    }
 
 private:
     void InferTypes()
