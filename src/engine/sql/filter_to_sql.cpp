@@ -162,6 +162,8 @@ private:
         if (!ValueFitsKind(value, kind))
             return std::nullopt; // a null constant, a text against a number...
         const bool ci = m_options.caseInsensitive && kind == SqlCompareKind::Text;
+        if (ci && !NoCaseCompareInSql(value, m_connection))
+            return std::nullopt;
         if (constant.partial)
             return PartialComparison(column, op, value.textValue(), ci);
         // A null text compares as the empty text; a null number passes only <>.

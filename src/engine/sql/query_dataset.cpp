@@ -314,14 +314,24 @@ void QueryDataset::FindTableKey()
     m_keyIsPrimary = !m_info.primaryKey.empty();
     for (const std::string &k : m_info.primaryKey)
         m_keySql.push_back(QuoteIdentifier(k));
-    if (m_keyIsPrimary || Connection().PostgresDialect())
+    if (m_keyIsPrimary)
         return;
-    // A table without a primary key: SQLite's rowid where it has one (a view has none).
+    // A table without a primary key: SQLite's rowid where it has one, the row address (ctid)
+    // of a plain PostgreSQL table (a view has neither; the rows of a partitioned table share
+    // addresses), so that rows of equal order keys come in the order of a plain read.
     try {
         const std::string table = Connection().QuoteTableName(m_table);
-        if (QueryScalar(Connection(), "SELECT typeof(rowid) FROM " + table + " LIMIT 1", {})
-                .ToText() == "integer")
+        if (Connection().PostgresDialect()) {
+            // Looked up in the catalogue: a failed statement would end a running transaction.
+            if (QueryScalar(Connection(),
+                            "SELECT relkind FROM pg_class WHERE oid = to_regclass($1)",
+                            {Value::Str(table)})
+                    .ToText() == "r")
+                m_keySql.push_back("ctid");
+        } else if (QueryScalar(Connection(), "SELECT typeof(rowid) FROM " + table + " LIMIT 1", {})
+                       .ToText() == "integer") {
             m_keySql.push_back("rowid");
+        }
     } catch (const Error &) {
     }
 }

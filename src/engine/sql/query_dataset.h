@@ -116,7 +116,7 @@ private:
 
     std::unique_ptr<SqlCursor> m_cursor;
     SqlView m_view;                    // what the open result does of the view
-    std::vector<std::string> m_keySql; // table mode: the key columns (or rowid) as SQL
+    std::vector<std::string> m_keySql; // table mode: the key columns (or row id) as SQL
     bool m_keyIsPrimary = false;       // m_keySql is the primary key (the fields m_keyFields)
     bool m_pushDown = true;
     bool m_live = false;

@@ -3,6 +3,7 @@
 
 #include "engine/sql/sql_connection.h"
 #include "engine/sql/sql_text.h"
+#include "engine/unicode.h"
 
 namespace vellum::engine {
 
@@ -36,6 +37,19 @@ bool ValueFitsKind(const Value &value, SqlCompareKind kind)
     return false;
 }
 
+bool NoCaseOrderInSql(const SqlConnection &connection)
+{
+    return !connection.PostgresDialect();
+}
+
+bool NoCaseCompareInSql(const Value &value, const SqlConnection &connection)
+{
+    if (NoCaseOrderInSql(connection))
+        return true;
+    const std::string &text = value.textValue();
+    return value.kind() == ValueKind::Text && AsciiPrefixLength(text) == text.size();
+}
+
 std::string ColumnOperand(const SqlColumn &column, bool caseInsensitive,
                           const SqlConnection &connection)
 {
@@ -43,7 +57,7 @@ std::string ColumnOperand(const SqlColumn &column, bool caseInsensitive,
     if (CompareKindOf(column, connection) != SqlCompareKind::Text)
         return name;
     if (connection.PostgresDialect())
-        return caseInsensitive ? "upper(" + name + ") COLLATE \"C\"" : name + " COLLATE \"C\"";
+        return caseInsensitive ? "upper(" + name + " COLLATE \"C\")" : name + " COLLATE \"C\"";
     return name + " COLLATE " + (caseInsensitive ? kNoCaseCollation : "BINARY");
 }
 
@@ -57,7 +71,8 @@ std::string ValueOperand(const Value &value, SqlCompareKind kind, bool caseInsen
     // Typed, so that the server does not read the parameter as the column's type.
     switch (kind) {
     case SqlCompareKind::Text:
-        return caseInsensitive ? "upper(CAST(" + mark + " AS text))" : "CAST(" + mark + " AS text)";
+        return caseInsensitive ? "upper(CAST(" + mark + " AS text) COLLATE \"C\")"
+                               : "CAST(" + mark + " AS text)";
     case SqlCompareKind::Number:
         return "CAST(" + mark + " AS " +
                (value.kind() == ValueKind::Integer ? "bigint" : "double precision") + ")";

@@ -28,8 +28,15 @@ SqlCompareKind CompareKindOf(const SqlColumn &column, const SqlConnection &conne
 // Whether a value is of the kind the column compares as (a text with a text column...).
 bool ValueFitsKind(const Value &value, SqlCompareKind kind);
 
+// Whether the database folds case as the client does. SQLite compares through the client's
+// own collation. PostgreSQL folds ASCII letters only (upper() in the "C" collation) where the
+// client folds other letters too: an order of folded texts differs, but a comparison with an
+// ASCII text agrees, since every other letter folds to a letter above ASCII on both sides.
+bool NoCaseOrderInSql(const SqlConnection &connection);
+bool NoCaseCompareInSql(const Value &value, const SqlConnection &connection);
+
 // The column as an operand of a comparison or an ORDER BY ("NAME" COLLATE BINARY, or
-// upper("NAME") COLLATE "C" when case-insensitive in PostgreSQL).
+// upper("NAME" COLLATE "C") when case-insensitive in PostgreSQL).
 std::string ColumnOperand(const SqlColumn &column, bool caseInsensitive,
                           const SqlConnection &connection);
 // A value bound as the next parameter (appended to params) and its placeholder, cast or

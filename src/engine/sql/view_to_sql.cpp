@@ -24,9 +24,12 @@ bool OrderTerms(const std::vector<OrderField> &order, const std::vector<SqlColum
 {
     for (const OrderField &of : order) {
         const SqlColumn *column = FindColumn(columns, of.name);
-        if (!column || CompareKindOf(*column, connection) == SqlCompareKind::None)
+        if (!column)
             return false;
-        const bool ci = of.caseInsensitive;
+        const SqlCompareKind kind = CompareKindOf(*column, connection);
+        const bool ci = of.caseInsensitive && kind == SqlCompareKind::Text;
+        if (kind == SqlCompareKind::None || (ci && !NoCaseOrderInSql(connection)))
+            return false;
         out += (out.empty() ? "" : ", ") + ColumnOperand(*column, ci, connection);
         if (of.descending)
             out += " DESC";
@@ -64,7 +67,7 @@ bool RangeTerms(const ViewRequest &request, const std::vector<SqlColumn> &column
                     terms.push_back(NullTest(*column, true));
                 continue;
             }
-            if (!ValueFitsKind(bound, kind))
+            if (!ValueFitsKind(bound, kind) || (ci && !NoCaseCompareInSql(bound, connection)))
                 return false;
             terms.push_back(NullSafeCompare(*column, lower ? ">=" : "<=", bound, ci, !lower,
                                             connection, params));

@@ -1,9 +1,8 @@
 // The PostgreSQL driver against a real server started for this run: logins, types, keys and
 // indexes, live results, cursors over large results, parameters and COPY bulk inserts.
-#include "postgres_server.h"
+#include "postgres_fixture.h"
 
 #include "engine/error.h"
-#include "engine/session.h"
 #include "engine/sql/postgres_connection.h"
 #include "engine/sql/query_dataset.h"
 
@@ -12,23 +11,18 @@
 #include <memory>
 
 using namespace vellum::engine;
+using vellum::engine::test::PostgresFixture;
 using vellum::engine::test::PostgresServer;
 
 namespace {
 
-class PostgresTest : public ::testing::Test {
+class PostgresTest : public PostgresFixture {
 protected:
-    static void SetUpTestSuite() { s_server = std::make_unique<PostgresServer>(); }
-    static void TearDownTestSuite() { s_server.reset(); }
-
     void SetUp() override
     {
-        if (s_server->Missing())
-            GTEST_SKIP() << "PostgreSQL tests skipped: " << s_server->Problem();
-        ASSERT_TRUE(s_server->Available()) << s_server->Problem();
-        m_aliases.Set(PgAlias("pg"));
-        m_session = std::make_unique<Session>(m_aliases);
-        m_db = &m_session->ConnectAlias("pg", PostgresServer::kUser, PostgresServer::kPassword);
+        PostgresFixture::SetUp();
+        if (!m_db)
+            return;
         m_db->Execute("DROP TABLE IF EXISTS people; DROP TABLE IF EXISTS log");
         m_db->Execute("CREATE TABLE people (id serial PRIMARY KEY, name varchar(20) NOT NULL, "
                       "city text, amount numeric(10,2), born date, seen timestamp, paid boolean, "
@@ -37,15 +31,6 @@ protected:
         m_db->Execute("INSERT INTO people (name, city, amount, born, seen, paid, photo) VALUES "
                       "('Smith', 'Paris', 12.5, '1980-05-17', '2024-01-02 03:04:05.678901', "
                       "true, '\\x00ff41'), ('Baker', 'Rome', NULL, NULL, NULL, false, NULL)");
-    }
-
-    static Alias PgAlias(const std::string &name)
-    {
-        return Alias{name,
-                     {{"DRIVER", "POSTGRESQL"},
-                      {"SERVER NAME", "127.0.0.1"},
-                      {"PORT", std::to_string(s_server->Port())},
-                      {"DATABASE NAME", "postgres"}}};
     }
 
     std::vector<std::string> Rows(const std::string &sql)
@@ -61,14 +46,7 @@ protected:
         }
         return out;
     }
-
-    static std::unique_ptr<PostgresServer> s_server;
-    AliasStore m_aliases;
-    std::unique_ptr<Session> m_session;
-    SqlConnection *m_db = nullptr;
 };
-
-std::unique_ptr<PostgresServer> PostgresTest::s_server;
 
 TEST_F(PostgresTest, WrongLoginCarriesTheServersMessageThenTheSameConnectionRetries)
 {

@@ -51,6 +51,12 @@ int FreePort()
 
 } // namespace
 
+PostgresServer &PostgresServer::Shared()
+{
+    static PostgresServer server;
+    return server;
+}
+
 PostgresServer::PostgresServer()
 {
     m_bin = FindBinaries();
@@ -113,6 +119,15 @@ PostgresServer::~PostgresServer()
         std::error_code ec;
         fs::remove_all(m_dir, ec);
     }
+}
+
+Alias PostgresServer::ConnectionAlias(const std::string &name) const
+{
+    return Alias{name,
+                 {{"DRIVER", "POSTGRESQL"},
+                  {"SERVER NAME", "127.0.0.1"},
+                  {"PORT", std::to_string(m_port)},
+                  {"DATABASE NAME", "postgres"}}};
 }
 
 bool PostgresServer::Run(const std::string &command)

@@ -3,6 +3,8 @@
 // as the "postgres" user (or "nobody"), since PostgreSQL refuses to run as root.
 #pragma once
 
+#include "engine/sql/sql_connection.h"
+
 #include <string>
 
 namespace vellum::engine::test {
@@ -11,6 +13,9 @@ class PostgresServer {
 public:
     static constexpr const char *kUser = "vellum";
     static constexpr const char *kPassword = "s3cret'pw";
+
+    // The one server of the test program, started at first use and stopped at exit.
+    static PostgresServer &Shared();
 
     // Starts the server; Available() tells whether it runs, Problem() why not.
     PostgresServer();
@@ -21,6 +26,8 @@ public:
     bool Available() const { return m_running; }
     const std::string &Problem() const { return m_problem; }
     int Port() const { return m_port; }
+    // An alias of the server's "postgres" database (without a login).
+    Alias ConnectionAlias(const std::string &name) const;
     // True when the PostgreSQL programs are not installed (the only reason to skip).
     bool Missing() const { return m_missing; }
 
