@@ -152,7 +152,7 @@ std::int64_t RecordDataset::ViewSize() const
     return m_identity ? m_identityCount : static_cast<std::int64_t>(m_view.size());
 }
 
-std::int64_t RecordDataset::ViewRowsUpTo(std::int64_t rows) const
+std::int64_t RecordDataset::LearnViewRowsUpTo(std::int64_t rows) const
 {
     EnsureViewRows(rows);
     if (m_identity)

@@ -7,6 +7,7 @@
 #include "engine/dataset.h"
 #include "engine/filter_expression.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -101,7 +102,14 @@ public:
     }
     // min(rows, ViewSize()) without learning more of the view than that takes: a walk over
     // the first rows of a big table reads only those.
-    std::int64_t ViewRowsUpTo(std::int64_t rows) const;
+    std::int64_t ViewRowsUpTo(std::int64_t rows) const
+    {
+        // The rows already known answer at once (a walk asks at every step).
+        if (m_identity ? rows <= m_checkedRows : !m_source)
+            return std::min(rows, m_identity ? m_identityCount
+                                             : static_cast<std::int64_t>(m_view.size()));
+        return LearnViewRowsUpTo(rows);
+    }
     // Whether the view is the table's natural order held as no list (for tests and benches).
     bool IdentityView() const { return m_identity; }
 
@@ -221,6 +229,7 @@ private:
     void MaterializeView(); // turns an identity view into a list
     // Makes sure that the first rows of the view are known (see NaturalOrderSkipsOnlyDeleted).
     void EnsureViewRows(std::int64_t rows) const;
+    std::int64_t LearnViewRowsUpTo(std::int64_t rows) const;
     void InvalidatePositions() { m_positionsValid = false; }
     // Locate by binary search on a view sorted by the key fields; nullopt when it cannot.
     std::optional<bool> SeekLocate(const std::vector<int> &indexes,
