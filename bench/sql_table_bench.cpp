@@ -1,8 +1,9 @@
 // An SQLite table of $VELLUM_BENCH_SQL_ROWS rows (default 10,000,000; ID INTEGER PRIMARY KEY,
 // NAME, CITY, AMOUNT, DATE, FLAG; an index on NAME), made once in $VELLUM_BENCH_SQL_FILE
 // (default /tmp/vellum-bench-table.sqlite): open ordered by NAME and read 50 rows (the order
-// runs as ORDER BY on the index), and read the row in the middle right after open (a seek on
-// the key).
+// runs as ORDER BY on the index), read the row in the middle right after open (a seek on
+// the key), and in the NAME order the middle row right after open (it reads the sparse sample
+// of the order first) and then far rows of an open dataset (a seek each).
 #include "engine/sql/query_dataset.h"
 #include "engine/sql/sqlite_connection.h"
 
@@ -71,5 +72,36 @@ void MiddleRowAfterOpen(benchmark::State &state)
     }
 }
 BENCHMARK(MiddleRowAfterOpen)->Unit(benchmark::kMillisecond);
+
+std::unique_ptr<QueryDataset> OpenOrderedByName()
+{
+    auto d = Database().OpenTable("t");
+    d->Close();
+    d->SetOrder({OrderField{"NAME", false, false}});
+    d->Open();
+    return d;
+}
+
+void OrderedMiddleRowAfterOpen(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto d = OpenOrderedByName();
+        benchmark::DoNotOptimize(d->ValueAt(Rows() / 2, 1));
+    }
+}
+BENCHMARK(OrderedMiddleRowAfterOpen)->Unit(benchmark::kMillisecond);
+
+void OrderedFarRows(benchmark::State &state)
+{
+    auto d = OpenOrderedByName();
+    benchmark::DoNotOptimize(d->ValueAt(Rows() / 2, 1));
+    std::uint64_t row = static_cast<std::uint64_t>(Rows()) / 2;
+    for (auto _ : state) {
+        // Rows spread over the table, rarely in a window read before.
+        row = (row * 48271 + 12345) % static_cast<std::uint64_t>(Rows());
+        benchmark::DoNotOptimize(d->ValueAt(static_cast<std::int64_t>(row), 1));
+    }
+}
+BENCHMARK(OrderedFarRows)->Unit(benchmark::kMillisecond);
 
 } // namespace

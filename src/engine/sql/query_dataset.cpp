@@ -3,6 +3,7 @@
 
 #include "engine/error.h"
 #include "engine/sql/keyset_cursor.h"
+#include "engine/sql/ordered_keyset_cursor.h"
 #include "engine/sql/sql_text.h"
 #include "engine/unicode.h"
 
@@ -376,6 +377,8 @@ void QueryDataset::OpenResult(SqlView view)
         if (view.orderBy.empty() && m_keySql.size() == 1) {
             cursor = std::make_unique<KeysetCursor>(Connection(), table, m_keySql[0], view.where,
                                                     view.params);
+        } else if (!view.orderBy.empty() && !m_keySql.empty()) {
+            cursor = std::make_unique<OrderedKeysetCursor>(Connection(), table, m_keySql, view);
         } else {
             // The key last, so that rows of equal order keys come in one order.
             std::string order = view.orderBy;
@@ -502,9 +505,8 @@ RecordId QueryDataset::FindRecordByKey(const std::vector<Value> &key) const
             return kNoRecord;
         found->ReadRow(0, row);
         params = m_view.params;
-        const std::vector<OrderField> noOrder;
-        const std::string before = RowsBefore(m_view.orderBy.empty() ? noOrder : Order(), Columns(),
-                                              row, m_keySql, key, Connection(), params);
+        const std::string before =
+            RowsBefore(m_view.order, Columns(), row, m_keySql, key, Connection(), params);
         const std::int64_t position =
             QueryScalar(Connection(), "SELECT COUNT(*) FROM " + table + " WHERE " + where + before,
                         params)

@@ -85,7 +85,9 @@ SqlView ViewToSql(const ViewRequest &request, const std::vector<SqlColumn> &colu
     view.params = std::move(leadingParams);
     if (pushOrder && !request.order.empty()) {
         view.done.ordered = OrderTerms(request.order, columns, connection, view.orderBy);
-        if (!view.done.ordered)
+        if (view.done.ordered)
+            view.order = request.order;
+        else
             view.orderBy.clear();
     }
     std::vector<std::string> terms;
@@ -120,7 +122,7 @@ namespace vellum::engine {
 std::string RowsBefore(const std::vector<OrderField> &order, const std::vector<SqlColumn> &columns,
                        const std::vector<Value> &row, const std::vector<std::string> &keyColumns,
                        const std::vector<Value> &key, const SqlConnection &connection,
-                       std::vector<Value> &params)
+                       std::vector<Value> &params, bool includeRow)
 {
     // Before: equal on the terms before some term and before the row on that one. Nulls sort
     // first, as on the client. Each disjunct binds its own parameters, in the order of the text.
@@ -171,7 +173,38 @@ std::string RowsBefore(const std::vector<OrderField> &order, const std::vector<S
         }
         out += (out.empty() ? "(" : " OR (") + disjunct + before + ")";
     }
+    if (includeRow) {
+        std::string same;
+        for (const Term &t : terms)
+            same += (same.empty() ? "" : " AND ") + compare(t, true);
+        out += (out.empty() ? "(" : " OR (") + same + ")";
+    }
     return out.empty() ? "1 = 0" : "(" + out + ")";
+}
+
+std::string RowsFrom(const std::vector<OrderField> &order, const std::vector<SqlColumn> &columns,
+                     const std::vector<Value> &row, const std::vector<std::string> &keyColumns,
+                     const std::vector<Value> &key, const SqlConnection &connection,
+                     std::vector<Value> &params, bool afterRow)
+{
+    // The first order field at or after the row's value: nulls sort first ascending, so an
+    // ascending bound leaves them out and a descending one lets them through.
+    std::string lead;
+    if (!order.empty()) {
+        const OrderField &of = order.front();
+        const SqlColumn *column = FindColumn(columns, of.name);
+        if (!column)
+            throw Error(kErrGeneral, "No column " + of.name + " in the result");
+        const Value &value = row.at(static_cast<std::size_t>(column - columns.data()));
+        if (value.IsNull())
+            lead = of.descending ? NullTest(*column, true) : std::string();
+        else
+            lead = NullSafeCompare(*column, of.descending ? "<=" : ">=", value, of.caseInsensitive,
+                                   of.descending, connection, params);
+    }
+    const std::string notBefore =
+        "NOT " + RowsBefore(order, columns, row, keyColumns, key, connection, params, afterRow);
+    return lead.empty() ? notBefore : lead + " AND " + notBefore;
 }
 
 } // namespace vellum::engine

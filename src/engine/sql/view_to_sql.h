@@ -13,8 +13,9 @@ namespace vellum::engine {
 class SqlConnection;
 
 struct SqlView {
-    std::string where;   // a condition, empty for none
-    std::string orderBy; // order terms without "ORDER BY", empty for none
+    std::string where;             // a condition, empty for none
+    std::string orderBy;           // order terms without "ORDER BY", empty for none
+    std::vector<OrderField> order; // the fields of orderBy
     std::vector<Value> params;
     ViewPushDown done;
 };
@@ -25,12 +26,21 @@ struct SqlView {
 SqlView ViewToSql(const ViewRequest &request, const std::vector<SqlColumn> &columns, bool pushOrder,
                   const SqlConnection &connection, std::vector<Value> leadingParams = {});
 
-// The condition "comes before this row" in an order followed by a unique, never-null key (so
-// that a COUNT(*) of it gives the row's position): row holds the row's values by column,
-// keyColumns the key as SQL and key its values.
+// The condition "comes before this row" (or "is this row or comes before it" when
+// includeRow) in an order followed by a unique, never-null key (so that a COUNT(*) of it gives
+// the row's position): row holds the row's values by column, keyColumns the key as SQL and key
+// its values.
 std::string RowsBefore(const std::vector<OrderField> &order, const std::vector<SqlColumn> &columns,
                        const std::vector<Value> &row, const std::vector<std::string> &keyColumns,
                        const std::vector<Value> &key, const SqlConnection &connection,
-                       std::vector<Value> &params);
+                       std::vector<Value> &params, bool includeRow = false);
+
+// The condition "is this row or comes after it" (or only "comes after it" when afterRow), the
+// rows not before (or at) the row, led by a bound on the first order field that an index on it
+// can seek to. Arguments as RowsBefore's.
+std::string RowsFrom(const std::vector<OrderField> &order, const std::vector<SqlColumn> &columns,
+                     const std::vector<Value> &row, const std::vector<std::string> &keyColumns,
+                     const std::vector<Value> &key, const SqlConnection &connection,
+                     std::vector<Value> &params, bool afterRow);
 
 } // namespace vellum::engine

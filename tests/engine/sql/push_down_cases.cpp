@@ -33,6 +33,15 @@ std::string RowAt(const Dataset &d, std::int64_t row)
     return text;
 }
 
+// Rows read out of order: far ones first, then back and across window edges.
+constexpr std::int64_t kFarRows[] = {1400, 3, 1499, 700, 256, 255, 1023, 1024, 511};
+
+const ViewCase kOrderedViews[] = {
+    {"name", "", false, {}, {}},         {"-name", "", false, {}, {}},
+    {"name", "", true, {}, {}},          {"-name,amount", "", true, {}, {}},
+    {"-amount,name", "", false, {}, {}}, {"flag,-id", "", false, {}, {}},
+};
+
 } // namespace
 
 const std::vector<ViewCase> &ViewCases()
@@ -174,12 +183,21 @@ void ExpectFarRows(SqlConnection &db, const CaseTable &table)
         auto reference = db.NewQuery("SELECT * FROM " + name + " ORDER BY " + keyOrder);
         reference->Open();
         ASSERT_EQ(d->RecordCount(), reference->RecordCount());
-        for (const std::int64_t row : {std::int64_t{1400}, std::int64_t{3}, std::int64_t{1499},
-                                       std::int64_t{700}, std::int64_t{256}, std::int64_t{255}}) {
+        for (const std::int64_t row : kFarRows) {
             d->SetRecNo(row + 1);
             reference->SetRecNo(row + 1);
             EXPECT_EQ(d->FieldValue(0), reference->FieldValue(0)) << "row " << row;
             EXPECT_EQ(d->ValueAt(row, 2), reference->FieldValue(2)) << "row " << row;
+        }
+        // Ordered views (nulls and duplicates in name, ties broken by the key): far rows read
+        // first, before any row near them, equal the rows of the view done on the client.
+        for (const ViewCase &c : kOrderedViews) {
+            SCOPED_TRACE(std::string("order '") + c.order + "'" + (c.caseInsensitive ? " ci" : ""));
+            auto pushed = OpenView(db, table.name, c, true);
+            auto client = OpenView(db, table.name, c, false);
+            for (const std::int64_t row : kFarRows)
+                EXPECT_EQ(RowAt(*pushed, row), RowAt(*client, row)) << "row " << row;
+            EXPECT_EQ(pushed->RecordCount(), client->RecordCount());
         }
     }
 }

@@ -44,8 +44,9 @@ std::vector<std::string> Walk(Dataset &d);
 // (ValueAt of every row) of the view done on the client.
 void ExpectViewsAgree(SqlConnection &db, const std::string &table);
 
-// Far rows read out of order equal the rows of a plain ordered query, with sparse ids and
-// then with dense ones (the table is emptied and refilled).
+// Far rows read out of order equal the rows of a plain ordered query, and those of ordered
+// views the rows of the view done on the client, with sparse ids and then with dense ones
+// (the table is emptied and refilled).
 void ExpectFarRows(SqlConnection &db, const CaseTable &table);
 
 // A bookmark names its record after a refresh that finds rows inserted before it (a table
