@@ -66,23 +66,52 @@ OrderedKeysetCursor::Place OrderedKeysetCursor::PlaceOf(const std::vector<Value>
     return place;
 }
 
-std::string OrderedKeysetCursor::StartCondition(std::int64_t index, std::vector<Value> &params)
+const OrderedKeysetCursor::Place *OrderedKeysetCursor::StartOf(std::int64_t index, bool &after)
 {
-    if (index == 0)
-        return {};
+    after = false;
     const auto at = static_cast<std::size_t>(index);
-    if (at >= m_starts.size())
+    if (at >= m_starts.size()) {
         // Reading on from the window before: the rows after its last.
         for (const Window &w : m_windows)
-            if (w.index == index - 1 && static_cast<std::int64_t>(w.rows.size()) == kWindowRows)
-                return RowsFrom(m_view.order, m_columns, w.last.row, m_keyColumns, w.last.key,
-                                m_connection, params, true);
-    if (at >= m_starts.size() && !m_sampled)
-        ReadSample();
-    if (at >= m_starts.size())
-        return "1 = 0"; // beyond the last window
-    return RowsFrom(m_view.order, m_columns, m_starts[at].row, m_keyColumns, m_starts[at].key,
-                    m_connection, params, false);
+            if (w.index == index - 1 && static_cast<std::int64_t>(w.rows.size()) == kWindowRows) {
+                after = true;
+                return &w.last;
+            }
+        if (!m_sampled)
+            ReadSample();
+        if (at >= m_starts.size())
+            return nullptr;
+    }
+    return &m_starts[at];
+}
+
+void OrderedKeysetCursor::ReadRows(const std::string &condition, std::vector<Value> params,
+                                   std::vector<std::vector<Value>> &rows)
+{
+    std::string keys;
+    for (const std::string &k : m_keyColumns)
+        keys += ", " + k;
+    auto cursor = m_connection.OpenCursor(
+        "SELECT *" + keys + " FROM " + m_table + Where(condition) + " ORDER BY " + m_orderBy +
+            " LIMIT " + std::to_string(kWindowRows - static_cast<std::int64_t>(rows.size())),
+        params);
+    if (m_fields.empty()) {
+        m_fields = cursor->Fields();
+        m_fields.resize(m_fields.size() - m_keyColumns.size());
+        for (const FieldDef &f : m_fields)
+            m_columns.push_back(SqlColumn{f.name, f.type});
+        for (const OrderField &of : m_view.order) {
+            std::size_t i = 0;
+            while (i < m_fields.size() && !EqualsNoCase(m_fields[i].name, of.name))
+                ++i;
+            if (i == m_fields.size())
+                throw Error(kErrGeneral, "No column " + of.name + " in the table");
+            m_orderAt.push_back(i);
+        }
+    }
+    std::vector<Value> values;
+    for (std::int64_t r = 0; cursor->TryReadRow(r, values); ++r)
+        rows.push_back(values);
 }
 
 void OrderedKeysetCursor::ReadSample()
@@ -115,37 +144,25 @@ const OrderedKeysetCursor::Window &OrderedKeysetCursor::WindowAt(std::int64_t in
     for (Window &w : m_windows)
         if (w.index == index)
             return w;
-    std::vector<Value> params = m_view.params;
-    const std::string start = StartCondition(index, params);
-    std::string keys;
-    for (const std::string &k : m_keyColumns)
-        keys += ", " + k;
-    auto cursor = m_connection.OpenCursor("SELECT *" + keys + " FROM " + m_table + Where(start) +
-                                              " ORDER BY " + m_orderBy + " LIMIT " +
-                                              std::to_string(kWindowRows),
-                                          params);
-    if (m_fields.empty()) {
-        m_fields = cursor->Fields();
-        m_fields.resize(m_fields.size() - m_keyColumns.size());
-        for (const FieldDef &f : m_fields)
-            m_columns.push_back(SqlColumn{f.name, f.type});
-        for (const OrderField &of : m_view.order) {
-            std::size_t i = 0;
-            while (i < m_fields.size() && !EqualsNoCase(m_fields[i].name, of.name))
-                ++i;
-            if (i == m_fields.size())
-                throw Error(kErrGeneral, "No column " + of.name + " in the table");
-            m_orderAt.push_back(i);
-        }
+    std::vector<std::vector<Value>> rows;
+    bool after = false;
+    if (index == 0) {
+        ReadRows({}, m_view.params, rows);
+    } else if (const Place *start = StartOf(index, after)) {
+        std::vector<Value> params = m_view.params;
+        const std::string from = RowsFrom(m_view.order, m_columns, start->row, m_keyColumns,
+                                          start->key, m_connection, params, after);
+        ReadRows(from, std::move(params), rows);
+        // The nulls of a descending first field, which the seek leaves out, come last.
+        const std::string nulls = FollowingNulls(m_view.order, m_columns, start->row);
+        if (!nulls.empty() && static_cast<std::int64_t>(rows.size()) < kWindowRows)
+            ReadRows(nulls, m_view.params, rows);
     }
     if (m_windows.size() < kCachedWindows)
         m_windows.emplace_back();
     Window &w = m_windows[m_nextWindow++ % m_windows.size()];
     w.index = index;
-    w.rows.clear();
-    std::vector<Value> values;
-    for (std::int64_t r = 0; cursor->TryReadRow(r, values); ++r)
-        w.rows.push_back(values);
+    w.rows = std::move(rows);
     if (!w.rows.empty()) {
         if (static_cast<std::size_t>(index) == m_starts.size())
             m_starts.push_back(PlaceOf(w.rows.front()));

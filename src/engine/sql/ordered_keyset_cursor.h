@@ -41,8 +41,12 @@ private:
         Place last;
     };
     const Window &WindowAt(std::int64_t index);
-    // The condition that starts the window at index (empty for the first window).
-    std::string StartCondition(std::int64_t index, std::vector<Value> &params);
+    // The row that the window at index (not the first) starts at, or (after) the row it
+    // starts after; nullptr beyond the last window.
+    const Place *StartOf(std::int64_t index, bool &after);
+    // Appends the rows of the condition (with the view's) in the order, up to a window.
+    void ReadRows(const std::string &condition, std::vector<Value> params,
+                  std::vector<std::vector<Value>> &rows);
     // The order's values and the key of a row read with the key columns after the fields.
     Place PlaceOf(const std::vector<Value> &values) const;
     void ReadSample();

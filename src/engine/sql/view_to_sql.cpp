@@ -187,8 +187,9 @@ std::string RowsFrom(const std::vector<OrderField> &order, const std::vector<Sql
                      const std::vector<Value> &key, const SqlConnection &connection,
                      std::vector<Value> &params, bool afterRow)
 {
-    // The first order field at or after the row's value: nulls sort first ascending, so an
-    // ascending bound leaves them out and a descending one lets them through.
+    // The first order field at or after the row's value, as one range that an index can seek
+    // to: nulls sort first ascending (before the bound) and last descending, where they are
+    // left out too (a database would have to merge two ranges and sort them).
     std::string lead;
     if (!order.empty()) {
         const OrderField &of = order.front();
@@ -200,11 +201,24 @@ std::string RowsFrom(const std::vector<OrderField> &order, const std::vector<Sql
             lead = of.descending ? NullTest(*column, true) : std::string();
         else
             lead = NullSafeCompare(*column, of.descending ? "<=" : ">=", value, of.caseInsensitive,
-                                   of.descending, connection, params);
+                                   false, connection, params);
     }
     const std::string notBefore =
         "NOT " + RowsBefore(order, columns, row, keyColumns, key, connection, params, afterRow);
     return lead.empty() ? notBefore : lead + " AND " + notBefore;
+}
+
+std::string FollowingNulls(const std::vector<OrderField> &order,
+                           const std::vector<SqlColumn> &columns, const std::vector<Value> &row)
+{
+    if (order.empty() || !order.front().descending)
+        return {};
+    const SqlColumn *column = FindColumn(columns, order.front().name);
+    if (!column)
+        throw Error(kErrGeneral, "No column " + order.front().name + " in the result");
+    if (row.at(static_cast<std::size_t>(column - columns.data())).IsNull())
+        return {};
+    return NullTest(*column, true);
 }
 
 } // namespace vellum::engine

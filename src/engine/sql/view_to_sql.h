@@ -37,10 +37,15 @@ std::string RowsBefore(const std::vector<OrderField> &order, const std::vector<S
 
 // The condition "is this row or comes after it" (or only "comes after it" when afterRow), the
 // rows not before (or at) the row, led by a bound on the first order field that an index on it
-// can seek to. Arguments as RowsBefore's.
+// can seek to. When the first order field is descending and the row's value not null, the rows
+// whose value is null (they come last) are left out: FollowingNulls reads them. Arguments as
+// RowsBefore's.
 std::string RowsFrom(const std::vector<OrderField> &order, const std::vector<SqlColumn> &columns,
                      const std::vector<Value> &row, const std::vector<std::string> &keyColumns,
                      const std::vector<Value> &key, const SqlConnection &connection,
                      std::vector<Value> &params, bool afterRow);
+// The condition of the rows that RowsFrom leaves out (empty when it leaves none out).
+std::string FollowingNulls(const std::vector<OrderField> &order,
+                           const std::vector<SqlColumn> &columns, const std::vector<Value> &row);
 
 } // namespace vellum::engine
