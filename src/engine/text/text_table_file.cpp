@@ -194,7 +194,8 @@ bool TextTableFile::IndexRecords(const std::string &path, bool validate)
     const char *data = m_text.data();
     const std::size_t size = m_text.size();
     // Lines end in LF or CR LF; the first line end found is kept for writing back.
-    if (const void *lf = std::memchr(data, '\n', size)) {
+    // An empty file maps to no memory at all: memchr must not see its null pointer.
+    if (const void *lf = size == 0 ? nullptr : std::memchr(data, '\n', size)) {
         const auto at = static_cast<std::size_t>(static_cast<const char *>(lf) - data);
         m_lineEnd = at > 0 && data[at - 1] == '\r' ? "\r\n" : "\n";
     }
