@@ -4,7 +4,7 @@
 # Bootstraps, configures and builds vellum-cli when needed. Usage: scripts/demo.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${1:-$root/build}
+build=$(realpath -m "${1:-$root/build}") # absolute: the run goes on in another folder
 
 if [ ! -f "$build/build.ninja" ]; then
   "$root/scripts/bootstrap.sh"
