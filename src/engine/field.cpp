@@ -121,7 +121,11 @@ std::string Field::AsString() const
 
 std::string Field::EditText() const
 {
-    const Value &v = GetValue();
+    return EditText(GetValue());
+}
+
+std::string Field::EditText(const Value &v) const
+{
     switch (v.kind()) {
     case ValueKind::Null:
         return {};
@@ -142,7 +146,11 @@ std::string Field::EditText() const
 
 std::string Field::DisplayText() const
 {
-    const Value &v = GetValue();
+    return DisplayText(GetValue());
+}
+
+std::string Field::DisplayText(const Value &v) const
+{
     if (IsBlobType(m_def.type)) {
         // Grids show the kind of a large object; its content is read with AsString.
         std::string name = IsMemoType(m_def.type)               ? "MEMO"
@@ -163,7 +171,7 @@ std::string Field::DisplayText() const
         std::snprintf(buf, sizeof buf, "%.*f", decimals, v.ToFloat());
         return buf;
     }
-    return EditText();
+    return EditText(v);
 }
 
 std::string Field::Text() const

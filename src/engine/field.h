@@ -80,6 +80,9 @@ public:
     std::string EditText() const;    // the text an editor shows and accepts
     std::string DisplayText() const; // the text a grid shows
     std::string Text() const;        // edit text while editing, display text otherwise
+    // The same texts of any value of this field (a grid formats rows read by ValueAt).
+    std::string EditText(const Value &v) const;
+    std::string DisplayText(const Value &v) const;
     void GetText(std::string &out) const; // AsString into a reused buffer
     std::int32_t AsInteger() const;
     std::int64_t AsLargeInt() const;
