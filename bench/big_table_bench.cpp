@@ -101,6 +101,13 @@ double MillisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+void OpenReadOnly(DbfDataset &d)
+{
+    d.SetFileName(TablePath());
+    d.SetReadOnly(true);
+    d.Open();
+}
+
 void ReadRows(const Dataset &d, std::int64_t first, std::int64_t count)
 {
     std::size_t seen = 0;
@@ -117,9 +124,7 @@ void BM_BigDbfOpenAndFirst50Rows(benchmark::State &state)
     for (auto _ : state) {
         const auto start = Clock::now();
         DbfDataset d;
-        d.SetFileName(TablePath());
-        d.SetReadOnly(true);
-        d.Open();
+        OpenReadOnly(d);
         ReadRows(d, 0, 50);
         state.SetIterationTime(MillisecondsSince(start) / 1000.0);
         state.counters["identity_view"] = d.IdentityView() ? 1 : 0;
@@ -135,9 +140,7 @@ void BM_BigDbfValueAtMiddleRightAfterOpen(benchmark::State &state)
     MakeTable();
     for (auto _ : state) {
         DbfDataset d;
-        d.SetFileName(TablePath());
-        d.SetReadOnly(true);
-        d.Open();
+        OpenReadOnly(d);
         const auto start = Clock::now();
         benchmark::DoNotOptimize(d.ValueAt(RecordCount() / 2, 1).ToText());
         state.SetIterationTime(MillisecondsSince(start) / 1000.0);
@@ -155,9 +158,7 @@ void BM_BigDbf1000ScatteredRows(benchmark::State &state)
     for (auto _ : state) {
         const double before = AnonymousResidentMb();
         DbfDataset d;
-        d.SetFileName(TablePath());
-        d.SetReadOnly(true);
-        d.Open();
+        OpenReadOnly(d);
         const auto start = Clock::now();
         for (int i = 0; i < 1000; ++i)
             ReadRows(
@@ -178,9 +179,7 @@ void BM_BigDbfOrderByIndexedNameFirst50Rows(benchmark::State &state)
     for (auto _ : state) {
         const auto start = Clock::now();
         DbfDataset d;
-        d.SetFileName(TablePath());
-        d.SetReadOnly(true);
-        d.Open();
+        OpenReadOnly(d);
         d.SetIndexFieldNames("NAME");
         ReadRows(d, 0, 50);
         state.SetIterationTime(MillisecondsSince(start) / 1000.0);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 namespace vellum::engine {
 
@@ -76,80 +77,61 @@ void Dataset::CheckActive() const
         Fail(kErrState, "Cannot perform this operation on a closed dataset");
 }
 
+void Dataset::TellObservers(void (DatasetObserver::*notice)(Dataset &))
+{
+    TellObservers([&](DatasetObserver &o) { (o.*notice)(*this); });
+}
+
+void Dataset::TellObservers(const std::function<void(DatasetObserver &)> &tell)
+{
+    // While controls are disabled, one DataChanged at the end stands for every notice.
+    if (m_disableCount > 0) {
+        m_pendingChange = true;
+        return;
+    }
+    for (DatasetObserver *o : std::vector<DatasetObserver *>(m_observers))
+        tell(*o);
+}
+
 void Dataset::SetState(DatasetState state)
 {
     if (m_state == state)
         return;
     m_state = state;
-    if (m_disableCount > 0) {
-        m_pendingChange = true;
-        return;
-    }
-    for (DatasetObserver *o : std::vector<DatasetObserver *>(m_observers))
-        o->StateChanged(*this);
+    TellObservers(&DatasetObserver::StateChanged);
 }
 
 void Dataset::NotifyDataChanged()
 {
-    if (m_disableCount > 0) {
-        m_pendingChange = true;
-        return;
-    }
-    for (DatasetObserver *o : std::vector<DatasetObserver *>(m_observers))
-        o->DataChanged(*this);
+    TellObservers(&DatasetObserver::DataChanged);
 }
 
 void Dataset::NotifyScrolled()
 {
-    if (m_disableCount > 0) {
-        m_pendingChange = true;
-        return;
-    }
-    for (DatasetObserver *o : std::vector<DatasetObserver *>(m_observers))
-        o->Scrolled(*this);
+    TellObservers(&DatasetObserver::Scrolled);
 }
 
 void Dataset::NotifyRecordChanged(const Field *field)
 {
-    if (m_disableCount > 0) {
-        m_pendingChange = true;
-        return;
-    }
-    for (DatasetObserver *o : std::vector<DatasetObserver *>(m_observers))
-        o->RecordChanged(*this, field);
+    TellObservers([&](DatasetObserver &o) { o.RecordChanged(*this, field); });
 }
 
 void Dataset::NotifyRowsInserted(std::int64_t first, std::int64_t count)
 {
     m_rowNoticeSent = true;
-    if (m_disableCount > 0) {
-        m_pendingChange = true;
-        return;
-    }
-    for (DatasetObserver *o : std::vector<DatasetObserver *>(m_observers))
-        o->RowsInserted(*this, first, count);
+    TellObservers([&](DatasetObserver &o) { o.RowsInserted(*this, first, count); });
 }
 
 void Dataset::NotifyRowsRemoved(std::int64_t first, std::int64_t count)
 {
     m_rowNoticeSent = true;
-    if (m_disableCount > 0) {
-        m_pendingChange = true;
-        return;
-    }
-    for (DatasetObserver *o : std::vector<DatasetObserver *>(m_observers))
-        o->RowsRemoved(*this, first, count);
+    TellObservers([&](DatasetObserver &o) { o.RowsRemoved(*this, first, count); });
 }
 
 void Dataset::NotifyRowsChanged(std::int64_t first, std::int64_t last)
 {
     m_rowNoticeSent = true;
-    if (m_disableCount > 0) {
-        m_pendingChange = true;
-        return;
-    }
-    for (DatasetObserver *o : std::vector<DatasetObserver *>(m_observers))
-        o->RowsChanged(*this, first, last);
+    TellObservers([&](DatasetObserver &o) { o.RowsChanged(*this, first, last); });
 }
 
 void Dataset::EndChange()

@@ -6,6 +6,7 @@
 #include "engine/value.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -309,6 +310,9 @@ private:
     void CheckRequired();
     // Ends a changing operation: DataChanged unless its rows were told one by one.
     void EndChange();
+    // Tells every observer, or marks a pending change while controls are disabled.
+    void TellObservers(void (DatasetObserver::*notice)(Dataset &));
+    void TellObservers(const std::function<void(DatasetObserver &)> &tell);
 
     DatasetState m_state = DatasetState::Inactive;
     std::vector<std::unique_ptr<Field>> m_fields;

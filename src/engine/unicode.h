@@ -36,6 +36,9 @@ std::string Utf8Lower(std::string_view text);
 int CompareTextNoCase(std::string_view a, std::string_view b);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
+// The value of a hexadecimal digit (0-9, a-f, A-F), -1 for any other character.
+int HexDigit(char c);
+
 // ASCII-only folding (a-z), other bytes compared exactly.
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
 

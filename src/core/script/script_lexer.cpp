@@ -2,6 +2,8 @@
 // three comment forms and the include directive.
 #include "core/script/script_lexer.h"
 
+#include "engine/unicode.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -11,6 +13,8 @@ namespace {
 
 constexpr int kMaxIncludeDepth = 16;
 constexpr int kMaxIncludes = 256;
+
+using engine::HexDigit;
 
 bool IsIdentStart(char c)
 {
@@ -23,16 +27,6 @@ bool IsIdentChar(char c)
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 std::string Upper(std::string s)
 {

@@ -444,44 +444,48 @@ private:
 
 } // namespace
 
+const DbfIndexTag *DbfDataset::TagNamed(const std::string &name) const
+{
+    for (const DbfIndexTag &tag : m_tags)
+        if (EqualsNoCase(tag.name, name))
+            return &tag;
+    return nullptr;
+}
+
 std::unique_ptr<ViewSource> DbfDataset::IndexOrderSource(const IndexDef &def) const
 {
     // Only a tag of the attached production index is known to match the records: the header
     // mark is cleared at the first write that does not update the index. A tag with a filter
     // or of unique keys lists only some records; descending tags are computed.
-    for (const DbfIndexTag &tag : m_tags) {
-        if (!EqualsNoCase(tag.name, def.name))
-            continue;
-        const bool production =
-            std::none_of(m_singleIndexes.begin(), m_singleIndexes.end(),
-                         [&](const DbfIndexTag &single) { return single.file == tag.file; });
-        if (!production || !m_table.header().HasProductionIndex() || !tag.forExpression.empty() ||
-            tag.unique || tag.descending)
-            return nullptr;
-        try {
-            return std::make_unique<DbfTagOrderSource>(m_table, tag, m_showDeleted);
-        } catch (const Error &) {
-            return nullptr; // a damaged index: the order is computed instead
-        }
+    const DbfIndexTag *tag = TagNamed(def.name);
+    if (!tag)
+        return nullptr;
+    const bool production =
+        std::none_of(m_singleIndexes.begin(), m_singleIndexes.end(),
+                     [&](const DbfIndexTag &single) { return single.file == tag->file; });
+    if (!production || !m_table.header().HasProductionIndex() || !tag->forExpression.empty() ||
+        tag->unique || tag->descending)
+        return nullptr;
+    try {
+        return std::make_unique<DbfTagOrderSource>(m_table, *tag, m_showDeleted);
+    } catch (const Error &) {
+        return nullptr; // a damaged index: the order is computed instead
     }
-    return nullptr;
 }
 
 bool DbfDataset::ReadIndexOrder(const IndexDef &def, std::vector<RecordId> &ids) const
 {
-    for (const DbfIndexTag &tag : m_tags) {
-        if (!EqualsNoCase(tag.name, def.name))
-            continue;
-        if (auto source = IndexOrderSource(def)) {
-            ids.clear();
-            while (source->Next(ids, 1 << 16)) {
-            }
-            return true;
+    const DbfIndexTag *tag = TagNamed(def.name);
+    if (!tag)
+        return false;
+    if (auto source = IndexOrderSource(def)) {
+        ids.clear();
+        while (source->Next(ids, 1 << 16)) {
         }
-        ids = DbfOrderByTag(m_table, tag, m_showDeleted);
         return true;
     }
-    return false;
+    ids = DbfOrderByTag(m_table, *tag, m_showDeleted);
+    return true;
 }
 
 } // namespace vellum::engine

@@ -89,6 +89,7 @@ protected:
 private:
     std::vector<DbfValue> ToDbfValues(const RecordBuffer &buf) const;
     void ReadTags();
+    const DbfIndexTag *TagNamed(const std::string &name) const; // ignoring case; nullptr
 
     std::string m_fileName;
     bool m_exclusive = false;

@@ -3,26 +3,13 @@
 
 #include "engine/error.h"
 #include "engine/paradox/paradox_primary_index.h"
+#include "engine/unicode.h"
 
 #include <cctype>
 #include <filesystem>
 #include <unistd.h>
 
 namespace vellum::engine {
-
-namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 FieldDef ParadoxFieldDef(const ParadoxField &f)
 {

@@ -117,17 +117,6 @@ Result Run(PGconn *conn, const std::string &sql, const std::vector<Value> &param
                              values.data(), nullptr, nullptr, 0));
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A date, time or timestamp in ISO form; fractions beyond milliseconds and zones are dropped.
 void ReadDateTime(std::string_view text, Value &out)
 {
