@@ -38,8 +38,8 @@ engine::Value ToggledCheckBoxValue(const engine::Field &field, const engine::Val
 {
     if (field.DataType() == FieldType::ftBoolean)
         return engine::Value::Bool(current.IsNull() || !current.ToBool());
-    const std::string_view toggled = field.EditText(current) == "1" ? "0" : "1";
-    return engine::Value::Str(toggled);
+    static const std::string kOn = "1", kOff = "0";
+    return engine::Value::Str(field.EditText(current) == kOn ? kOff : kOn);
 }
 
 bool IsMemoField(const engine::Field &field)
