@@ -5,6 +5,7 @@
 #include "engine/error.h"
 #include "engine/unicode.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -205,26 +206,119 @@ std::string UnquoteIdentifier(std::string_view name)
     return out;
 }
 
+SqlLineScan SqlLineScan::Of(const std::vector<std::string> &lines)
+{
+    enum class In { Code, String, Name, BlockComment };
+    SqlLineScan scan;
+    In in = In::Code;
+    int depth = 0;
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const std::string &line = lines[li];
+        scan.plainLineStart.push_back(in == In::Code && depth == 0);
+        std::size_t i = 0;
+        while (i < line.size()) {
+            const char c = line[i];
+            if (in == In::String || in == In::Name) {
+                const char close = in == In::String ? '\'' : '"';
+                if (c == close) {
+                    if (i + 1 < line.size() && line[i + 1] == close)
+                        ++i; // a doubled quote stands for itself
+                    else
+                        in = In::Code;
+                }
+                ++i;
+            } else if (in == In::BlockComment) {
+                if (c == '*' && i + 1 < line.size() && line[i + 1] == '/') {
+                    in = In::Code;
+                    ++i;
+                }
+                ++i;
+            } else if (c == '-' && i + 1 < line.size() && line[i + 1] == '-') {
+                break; // the rest of the line is a comment
+            } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '*') {
+                in = In::BlockComment;
+                i += 2;
+            } else if (c == '\'') {
+                in = In::String;
+                ++i;
+            } else if (c == '"') {
+                in = In::Name;
+                ++i;
+            } else if (c == '(') {
+                ++depth;
+                ++i;
+            } else if (c == ')') {
+                depth = depth > 0 ? depth - 1 : 0;
+                ++i;
+            } else if (c == ';') {
+                scan.hasTopSemicolon = scan.hasTopSemicolon || depth == 0;
+                ++i;
+            } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+                const std::size_t start = i;
+                std::string word;
+                while (i < line.size() &&
+                       (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_'))
+                    word += static_cast<char>(std::toupper(static_cast<unsigned char>(line[i++])));
+                if (depth == 0)
+                    scan.topWords.push_back({li, start, std::move(word)});
+            } else {
+                ++i;
+            }
+        }
+    }
+    return scan;
+}
+
 SqlClauses SqlClauses::Split(const std::vector<std::string> &lines)
 {
+    const SqlLineScan scan = SqlLineScan::Of(lines);
     SqlClauses c;
     std::vector<std::string> *current = nullptr;
-    for (const std::string &line : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string &line = lines[i];
         const std::string_view t(line);
-        if (StartsWithNoCase(t, "ORDER BY"))
+        if (!scan.plainLineStart[i]) {
+            // inside parentheses, a literal or a comment: part of the clause before
+        } else if (StartsWithNoCase(t, "ORDER BY")) {
             current = &c.orderBy;
-        else if (StartsWithNoCase(t, "GROUP BY"))
+        } else if (StartsWithNoCase(t, "GROUP BY")) {
             current = &c.groupBy;
-        else if (StartsWithNoCase(t, "WHERE"))
+        } else if (StartsWithNoCase(t, "WHERE")) {
             current = &c.where;
-        else if (StartsWithNoCase(t, "FROM"))
+        } else if (StartsWithNoCase(t, "FROM")) {
             current = &c.from;
-        else if (StartsWithNoCase(t, "SELECT"))
+        } else if (StartsWithNoCase(t, "SELECT")) {
             current = &c.select;
+        }
         if (current)
             current->push_back(line);
     }
     return c;
+}
+
+bool IsClausePerLineQuery(const std::vector<std::string> &lines)
+{
+    const SqlLineScan scan = SqlLineScan::Of(lines);
+    if (scan.hasTopSemicolon || scan.topWords.empty())
+        return false;
+    const SqlLineScan::Word &first = scan.topWords.front();
+    if (first.upper != "SELECT" || first.column != 0)
+        return false;
+    static const char *const kBreaking[] = {"UNION",  "INTERSECT", "EXCEPT", "LIMIT",
+                                            "OFFSET", "FETCH",     "WINDOW"};
+    for (std::size_t i = 0; i < scan.topWords.size(); ++i) {
+        const SqlLineScan::Word &w = scan.topWords[i];
+        for (const char *breaking : kBreaking)
+            if (w.upper == breaking)
+                return false;
+        const bool clauseWord =
+            w.upper == "SELECT" || w.upper == "FROM" || w.upper == "WHERE" ||
+            ((w.upper == "GROUP" || w.upper == "ORDER") && i + 1 < scan.topWords.size() &&
+             scan.topWords[i + 1].upper == "BY");
+        if (clauseWord && w.column != 0)
+            return false;
+    }
+    return true;
 }
 
 std::vector<std::string> SqlClauses::Join() const
@@ -252,16 +346,18 @@ void SqlClauses::SetOrderBy(const std::string &columns)
         orderBy.push_back("ORDER BY " + columns);
 }
 
-std::string ColumnPrefixCondition(std::string_view column, std::string_view value)
+std::string ColumnPrefixCondition(std::string_view columnSql, std::string_view value,
+                                  bool castToText)
 {
-    return "(" + QuoteQualifiedName(column) + " LIKE " +
-           QuoteString(EscapeLikePattern(value) + "%") + " ESCAPE '\\')";
+    const std::string col =
+        castToText ? "CAST(" + std::string(columnSql) + " AS TEXT)" : std::string(columnSql);
+    return "(" + col + " LIKE " + QuoteString(EscapeLikePattern(value) + "%") + " ESCAPE '\\')";
 }
 
-std::string ColumnRangeCondition(std::string_view column, std::string_view low,
+std::string ColumnRangeCondition(std::string_view columnSql, std::string_view low,
                                  std::string_view high)
 {
-    const std::string col = QuoteQualifiedName(column);
+    const std::string col(columnSql);
     return "(" + col + ">=" + QuoteString(low) + " and " + col + "<=" + QuoteString(high) + ")";
 }
 

@@ -39,9 +39,26 @@ std::string TableNameFromSQL(const std::vector<std::string> &lines);
 // The table name without the quotes of a quoted identifier ("a""b" -> a"b).
 std::string UnquoteIdentifier(std::string_view name);
 
+// The lexical shape of a statement's lines: where each line begins (inside parentheses, a
+// string literal, a quoted name or a block comment) and the words that stand outside all of
+// them, which are the statement's own clause words.
+struct SqlLineScan {
+    struct Word {
+        std::size_t line = 0;
+        std::size_t column = 0;
+        std::string upper; // the word in upper case (ASCII letters, digits and "_")
+    };
+    std::vector<bool> plainLineStart; // the line begins at depth 0, outside literals and comments
+    std::vector<Word> topWords;       // words at depth 0, outside literals and comments
+    bool hasTopSemicolon = false;     // a ";" at depth 0 (more than one statement)
+
+    static SqlLineScan Of(const std::vector<std::string> &lines);
+};
+
 // Lines of a query sorted into its clauses by the word each line begins with (ignoring case):
-// SELECT, FROM, WHERE, GROUP BY, ORDER BY; other lines belong to the clause before them, lines
-// before the first clause are dropped.
+// SELECT, FROM, WHERE, GROUP BY, ORDER BY; other lines belong to the clause before them, and
+// so do lines that begin inside parentheses, a literal or a comment (a sub-select written
+// over several lines stays in its clause); lines before the first clause are dropped.
 struct SqlClauses {
     std::vector<std::string> select, from, where, groupBy, orderBy;
 
@@ -53,12 +70,20 @@ struct SqlClauses {
     void SetOrderBy(const std::string &columns);
 };
 
-// Conditions for the search grid's filter on a column, with the column (a qualified name,
-// see QuoteQualifiedName) quoted and the typed values as quoted literals (never pasted as they are
-// typed): a single value gives  "col" LIKE 'value%' ESCAPE '\', a range lo-hi gives
-// ("col" >= 'lo' and "col" <= 'hi').
-std::string ColumnPrefixCondition(std::string_view column, std::string_view value);
-std::string ColumnRangeCondition(std::string_view column, std::string_view low,
+// Whether a query is written one clause per line, so that SqlClauses can rewrite it: it is one
+// SELECT statement whose FROM, WHERE, GROUP BY and ORDER BY (outside parentheses) each begin a
+// line, without UNION, INTERSECT, EXCEPT, LIMIT, OFFSET, FETCH or WINDOW, which a rewrite by
+// lines would break.
+bool IsClausePerLineQuery(const std::vector<std::string> &lines);
+
+// Conditions for the search grid's filter on a column: columnSql is the column as the query
+// names it, already quoted (QuoteIdentifier, QuoteQualifiedName); the typed values become
+// quoted literals (never pasted as they are typed). A single value gives
+// (col LIKE 'value%' ESCAPE '\'), with the column cast to text for a column that is not text
+// (PostgreSQL has no LIKE on numbers); a range lo-hi gives (col>='lo' and col<='hi').
+std::string ColumnPrefixCondition(std::string_view columnSql, std::string_view value,
+                                  bool castToText = false);
+std::string ColumnRangeCondition(std::string_view columnSql, std::string_view low,
                                  std::string_view high);
 
 } // namespace vellum::engine
