@@ -134,6 +134,14 @@ void TLxStatusBar::AddPanel(const QString &text, int width, bool ownerDraw)
     Relayout();
 }
 
+void TLxStatusBar::SetPanelWidth(int index, int width)
+{
+    if (index < 0 || index >= PanelCount() || m_panels[static_cast<std::size_t>(index)].width == width)
+        return;
+    m_panels[static_cast<std::size_t>(index)].width = width;
+    Relayout();
+}
+
 void TLxStatusBar::RemovePanel(int index)
 {
     if (index < 0 || index >= PanelCount())

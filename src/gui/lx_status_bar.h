@@ -77,6 +77,8 @@ public:
 
     void AddPanel(const QString &text, int width, bool ownerDraw = true);
     void RemovePanel(int index);
+    // The width of a panel (the sizing panel keeps taking what the others leave).
+    void SetPanelWidth(int index, int width);
     int PanelCount() const { return static_cast<int>(m_panels.size()); }
     const StatusPanel &Panel(int index) const { return m_panels.at(index); }
     QRect PanelRect(int index) const;
