@@ -1,5 +1,6 @@
 #include "gui/grids/dataset_table_model.h"
 
+#include "core/grids/grid_cell_rules.h"
 #include "engine/error.h"
 #include "engine/field.h"
 
@@ -19,7 +20,22 @@ int ClampRows(std::int64_t rows)
 
 bool IsCheckBox(const engine::Field &field)
 {
-    return field.DataType() == engine::FieldType::ftBoolean;
+    return core::IsCheckBoxField(field);
+}
+
+Qt::CheckState CheckStateOf(const engine::Field &field, const engine::Value &value)
+{
+    if (field.DataType() == engine::FieldType::ftBoolean && !value.IsNull())
+        return value.ToBool() ? Qt::Checked : Qt::Unchecked;
+    switch (core::CheckBoxLookOfText(field.EditText(value))) {
+    case core::CheckBoxLook::Checked:
+        return Qt::Checked;
+    case core::CheckBoxLook::Unchecked:
+        return Qt::Unchecked;
+    case core::CheckBoxLook::Grey:
+        break;
+    }
+    return Qt::PartiallyChecked;
 }
 
 } // namespace
@@ -41,6 +57,12 @@ void DatasetTableModel::SetDataset(engine::Dataset *dataset)
     m_dataset = dataset;
     if (m_dataset)
         m_dataset->AddObserver(this);
+    Reset();
+    FollowCursor();
+}
+
+void DatasetTableModel::RebuildColumns()
+{
     Reset();
     FollowCursor();
 }
@@ -86,7 +108,7 @@ QVariant DatasetTableModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
-    // A Boolean field shows a check box and no text beside it; other fields have no box.
+    // A check-box field shows a box and no text beside it; other fields have no box.
     if (role == Qt::CheckStateRole ? !IsCheckBox(field)
                                    : role == Qt::DisplayRole && IsCheckBox(field))
         return {};
@@ -96,7 +118,7 @@ QVariant DatasetTableModel::data(const QModelIndex &index, int role) const
             return {};
         const engine::Value value = m_dataset->ValueAt(row, field.Index());
         if (role == Qt::CheckStateRole)
-            return value.ToBool() ? Qt::Checked : Qt::Unchecked;
+            return CheckStateOf(field, value);
         return QString::fromStdString(role == Qt::EditRole ? field.EditText(value)
                                                            : field.DisplayText(value));
     } catch (const std::exception &e) {
@@ -126,7 +148,7 @@ Qt::ItemFlags DatasetTableModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     const engine::Field &field = *FieldOfColumn(index.column());
-    if (!field.CanModify() || (field.Tag() & engine::kFieldTagReadOnly))
+    if (!field.CanModify() || core::IsReadOnlyColumn(field))
         return result;
     return result | (IsCheckBox(field) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }
@@ -153,8 +175,10 @@ bool DatasetTableModel::WriteCell(int row, engine::Field &field, const QVariant 
             dataset.SetRecNo(row + 1);
         ownEdit = dataset.State() == engine::DatasetState::Browse;
         dataset.Edit();
-        if (role == Qt::CheckStateRole)
+        if (role == Qt::CheckStateRole && field.DataType() == engine::FieldType::ftBoolean)
             field.SetAsBoolean(value.value<Qt::CheckState>() == Qt::Checked);
+        else if (role == Qt::CheckStateRole) // a tagged text or number field stores 1 or 0
+            field.SetEditText(value.value<Qt::CheckState>() == Qt::Checked ? "1" : "0");
         else if (value.typeId() == QMetaType::Bool)
             field.SetAsBoolean(value.toBool());
         else

@@ -26,6 +26,8 @@ public:
     // detached first.
     void SetDataset(engine::Dataset *dataset);
     engine::Dataset *GetDataset() const { return m_dataset; }
+    // Takes the columns from the dataset's fields again (after their visibility changed).
+    void RebuildColumns();
     // The field shown in a column (nullptr when out of range).
     engine::Field *FieldOfColumn(int column) const;
 
