@@ -136,7 +136,8 @@ void TLxStatusBar::AddPanel(const QString &text, int width, bool ownerDraw)
 
 void TLxStatusBar::SetPanelWidth(int index, int width)
 {
-    if (index < 0 || index >= PanelCount() || m_panels[static_cast<std::size_t>(index)].width == width)
+    if (index < 0 || index >= PanelCount() ||
+        m_panels[static_cast<std::size_t>(index)].width == width)
         return;
     m_panels[static_cast<std::size_t>(index)].width = width;
     Relayout();

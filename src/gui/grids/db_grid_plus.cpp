@@ -583,3 +583,17 @@ QWidget *TDBGridPlus::MemoEditor() const
 }
 
 } // namespace vellum::gui
+
+namespace vellum::gui {
+
+void TDBGridPlus::SetTitleColor(int column, const QColor &color)
+{
+    m_title->SetTitleColor(column, color);
+}
+
+QColor TDBGridPlus::TitleColor(int column) const
+{
+    return m_title->TitleColor(column);
+}
+
+} // namespace vellum::gui

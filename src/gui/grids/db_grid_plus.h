@@ -100,6 +100,11 @@ public:
     QColor ColorGrid() const { return m_colorGrid; }
     void SetColorGrid(const QColor &color);
 
+    // A title's own text colour (invalid: the usual one); the search grid marks the columns of
+    // an order being picked with it.
+    void SetTitleColor(int column, const QColor &color);
+    QColor TitleColor(int column) const;
+
     // The grid's own drawing of a cell's content (text, memo, picture or check box) in rect,
     // over a background already painted. Reads the cell without moving the cursor.
     void DrawCellContent(QPainter &painter, const QRect &rect, const QModelIndex &index,

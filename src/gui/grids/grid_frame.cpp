@@ -23,10 +23,16 @@ namespace vellum::gui {
 
 namespace {
 
-QString Tr(const char *text) { return QCoreApplication::translate("TFR_GridFrame", text); }
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("TFR_GridFrame", text);
+}
 
 // Why a command waits for its window.
-QString WaitingReason() { return Tr("This command comes with its window in a later version."); }
+QString WaitingReason()
+{
+    return Tr("This command comes with its window in a later version.");
+}
 
 } // namespace
 
@@ -118,10 +124,9 @@ int TFR_GridFrame::DatasetTypeNumber(const engine::Dataset &dataset)
 
 QString TFR_GridFrame::StateText(engine::DatasetState state)
 {
-    static const char *const kNames[] = {"Inactive", "Browse",       "Edit",     "Insert",
-                                         "SetKey",   "CalcFields",   "Filter",   "NewValue",
-                                         "OldValue", "CurValue",     "BlockRead", "InternalCalc",
-                                         "Opening"};
+    static const char *const kNames[] = {
+        "Inactive", "Browse",   "Edit",     "Insert",    "SetKey",       "CalcFields", "Filter",
+        "NewValue", "OldValue", "CurValue", "BlockRead", "InternalCalc", "Opening"};
     const auto index = static_cast<std::size_t>(state);
     return index < std::size(kNames) ? Tr(kNames[index]) : QString();
 }
@@ -138,7 +143,10 @@ void TFR_GridFrame::SetDataset(engine::Dataset *dataset)
     ShowDataSetState();
 }
 
-engine::Dataset *TFR_GridFrame::Dataset() const { return m_grid->Dataset(); }
+engine::Dataset *TFR_GridFrame::Dataset() const
+{
+    return m_grid->Dataset();
+}
 
 void TFR_GridFrame::SetGridReadonly(bool readOnly)
 {
@@ -151,9 +159,9 @@ void TFR_GridFrame::ShowRecordCount(const engine::Dataset *dataset)
     const engine::Dataset *shown = Dataset();
     if (!shown || shown != dataset)
         return;
-    m_panelTexts[0] = shown->Active() ? Tr("Records:") + QLatin1Char(' ') +
-                                            QString::number(shown->RecordCount())
-                                      : QString();
+    m_panelTexts[0] =
+        shown->Active() ? Tr("Records:") + QLatin1Char(' ') + QString::number(shown->RecordCount())
+                        : QString();
     m_mainStatus->update();
 }
 

@@ -24,6 +24,15 @@ QFont GridTitleHeader::TitleFont() const
     return bold;
 }
 
+void GridTitleHeader::SetTitleColor(int column, const QColor &color)
+{
+    if (color.isValid())
+        m_titleColors.insert(column, color);
+    else
+        m_titleColors.remove(column);
+    viewport()->update();
+}
+
 int GridTitleHeader::TitleHeight() const
 {
     return QFontMetrics(TitleFont()).boundingRect(QStringLiteral("Wg")).height() + 4;
@@ -58,7 +67,8 @@ void GridTitleHeader::paintSection(QPainter *painter, const QRect &rect, int log
             alignment = Qt::AlignRight;
     }
     painter->setFont(TitleFont());
-    painter->setPen(palette().color(QPalette::ButtonText));
+    const QColor own = m_titleColors.value(logicalIndex);
+    painter->setPen(own.isValid() ? own : palette().color(QPalette::ButtonText));
     painter->drawText(rect.adjusted(2, 0, -3, 0), int(alignment | Qt::AlignVCenter),
                       model()->headerData(logicalIndex, Qt::Horizontal).toString());
     painter->restore();

@@ -3,6 +3,8 @@
 // kept from the header (no column drag or selection) and becomes a column click on release.
 #pragma once
 
+#include <QColor>
+#include <QHash>
 #include <QHeaderView>
 
 namespace vellum::gui {
@@ -14,6 +16,9 @@ public:
     explicit GridTitleHeader(QWidget *parent = nullptr);
 
     void SetNativeClick(Qt::KeyboardModifiers modifiers) { m_nativeClick = modifiers; }
+    // A title's own text colour (an invalid colour gives the title its usual one back).
+    void SetTitleColor(int column, const QColor &color);
+    QColor TitleColor(int column) const { return m_titleColors.value(column); }
     // The height of the title row: the text height of "Wg" in the title font, plus 4.
     int TitleHeight() const;
 
@@ -34,6 +39,7 @@ private:
     QFont TitleFont() const;
 
     Qt::KeyboardModifiers m_nativeClick = Qt::NoModifier;
+    QHash<int, QColor> m_titleColors;
     int m_armed = -1; // the column of a pending column click
     Qt::MouseButton m_armedButton = Qt::NoButton;
     Qt::KeyboardModifiers m_armedModifiers;

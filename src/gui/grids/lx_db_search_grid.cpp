@@ -18,7 +18,10 @@ namespace {
 
 constexpr const char *kContext = "TLxDBSearchGrid";
 
-QString Tr(const char *text) { return QCoreApplication::translate(kContext, text); }
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate(kContext, text);
+}
 
 } // namespace
 
@@ -29,9 +32,7 @@ TLxDBSearchGrid::TLxDBSearchGrid(QWidget *parent) : TDBGridPlus(parent), m_timer
     connect(m_timer, &QTimer::timeout, this, [this] { m_search.Tick(m_clock.elapsed()); });
     m_timer->start();
 
-    m_search.OnGridStateChange = [this](core::TLxGridState state) {
-        emit GridStateChanged(state);
-    };
+    m_search.OnGridStateChange = [this](core::TLxGridState state) { emit GridStateChanged(state); };
     m_search.OnSearchTextChanged = [this](const std::string &) { ShowSearchText(); };
     m_search.OnPastStatesChanged = [this] { RebuildPastStates(); };
     m_search.OnColumnsMenuChanged = [this] { RebuildColumnsMenu(); };
@@ -280,7 +281,8 @@ void TLxDBSearchGrid::RebuildColumnsMenu()
     if (!m_menuColumns)
         return;
     for (QAction *action : m_menuColumns->actions())
-        if (action->objectName().startsWith(QLatin1String(core::SearchGridModel::kColumnItemPrefix)))
+        if (action->objectName().startsWith(
+                QLatin1String(core::SearchGridModel::kColumnItemPrefix)))
             delete action;
     if (!m_search.SearchActive() && !m_search.GridReadOnly())
         return;

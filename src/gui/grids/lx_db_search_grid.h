@@ -8,9 +8,9 @@
 #include "gui/grids/db_grid_plus.h"
 
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QPointer>
 
-class QMenu;
 class QTimer;
 
 namespace vellum::gui {
