@@ -971,6 +971,9 @@ std::optional<bool> RecordDataset::SeekLocate(const std::vector<int> &indexes,
         const FieldType type = FieldAt(indexes[j]).DataType();
         const bool textField = IsTextType(type);
         const bool textKey = values[j].kind() == ValueKind::Text;
+        if (textField && textKey && indexes.size() == 1 && options.partialKey &&
+            options.caseInsensitive && !of.caseInsensitive)
+            return CaseBlindPrefixSeek(indexes[0], values[0].textValue());
         if (textField != textKey || (!textField && !IsNumericType(type)) ||
             (textKey && of.caseInsensitive != options.caseInsensitive))
             return std::nullopt;
@@ -1005,6 +1008,93 @@ std::optional<bool> RecordDataset::SeekLocate(const std::vector<int> &indexes,
     m_row = lo;
     SetEofBof(false, false);
     return true;
+}
+
+std::int64_t RecordDataset::LowerBound(int index, const Value &key, std::int64_t lo)
+{
+    std::int64_t hi = ViewSize();
+    while (lo < hi) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        LoadInto(ViewId(mid), m_scratch);
+        const Value &v = BufferValue(m_scratch, index);
+        if (v.IsNull() || CompareValues(v, key, false) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+namespace {
+
+// The case variants of a character in ascending order (byte order of UTF-8 is code point
+// order).
+std::vector<char32_t> CaseVariants(char32_t cp)
+{
+    std::vector<char32_t> v{cp, FoldUpper(cp), FoldLower(cp)};
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return v;
+}
+
+std::vector<char32_t> CodePoints(std::string_view text, std::size_t limit)
+{
+    std::vector<char32_t> out;
+    for (std::size_t pos = 0; pos < text.size() && out.size() < limit;)
+        out.push_back(NextCodePoint(text, pos));
+    return out;
+}
+
+} // namespace
+
+std::optional<bool> RecordDataset::CaseBlindPrefixSeek(int index, const std::string &prefix)
+{
+    const std::vector<char32_t> p = CodePoints(prefix, prefix.size());
+    const std::int64_t n = ViewSize();
+    // Every text that begins with the prefix, ignoring case, lies at or after the prefix made
+    // of the smallest variants; a near miss k tells the next candidate: k's matching part, then
+    // the next larger variant at the last place where one exists, then the smallest ones.
+    std::vector<char32_t> candidate;
+    for (const char32_t c : p)
+        candidate.push_back(CaseVariants(c).front());
+    std::int64_t lo = 0;
+    std::string text;
+    constexpr int kMaxSeeks = 64; // beyond that the plain walk is as good
+    for (int seek = 0; seek < kMaxSeeks; ++seek) {
+        std::string key;
+        for (const char32_t c : candidate)
+            AppendUtf8(key, c);
+        lo = LowerBound(index, Value::Str(key), lo);
+        if (lo >= n)
+            return false;
+        LoadInto(ViewId(lo), m_scratch);
+        LocateText(BufferValue(m_scratch, index), text);
+        if (BeginsWith(text, prefix, true)) {
+            m_row = lo;
+            SetEofBof(false, false);
+            return true;
+        }
+        const std::vector<char32_t> k = CodePoints(text, p.size() + 1);
+        std::size_t j = 0;
+        while (j < p.size() && j < k.size() && FoldUpper(k[j]) == FoldUpper(p[j]))
+            ++j;
+        bool next = false;
+        for (std::size_t i = j + 1; i-- > 0 && !next;) {
+            for (const char32_t variant : CaseVariants(p[i])) {
+                if (i < k.size() && variant <= k[i])
+                    continue;
+                candidate.assign(k.begin(), k.begin() + static_cast<std::ptrdiff_t>(i));
+                candidate.push_back(variant);
+                for (std::size_t t = i + 1; t < p.size(); ++t)
+                    candidate.push_back(CaseVariants(p[t]).front());
+                next = true;
+                break;
+            }
+        }
+        if (!next)
+            return false;
+    }
+    return std::nullopt;
 }
 
 bool RecordDataset::InternalLocate(const std::vector<Field *> &fields,

@@ -234,6 +234,12 @@ private:
     // Locate by binary search on a view sorted by the key fields; nullopt when it cannot.
     std::optional<bool> SeekLocate(const std::vector<int> &indexes,
                                    const std::vector<Value> &values, LocateOptions options);
+    // A case-blind locate of a text prefix on a case-sensitive order (one key field): seeks
+    // the smallest case variant of the prefix, and past each near miss the next variant that
+    // can still follow it, so that a search as a user types stays a few binary searches.
+    std::optional<bool> CaseBlindPrefixSeek(int index, const std::string &prefix);
+    // The first row from lo on whose key is not less than key (case-sensitive).
+    std::int64_t LowerBound(int index, const Value &key, std::int64_t lo);
     bool LocateMatches(RecordBuffer &buf, const std::vector<int> &indexes,
                        const std::vector<Value> &values, const std::vector<std::string> &keyTexts,
                        LocateOptions options, std::string &text) const;

@@ -2,6 +2,7 @@
 #include "common/dataset_rows.h"
 #include "engine/error.h"
 #include "engine/memory_dataset.h"
+#include "engine/unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -454,4 +455,53 @@ TEST(RecordDataset, IdentityViewBecomesAListWhenARecordLeavesTheMiddle)
     EXPECT_EQ(t.RecordCount(), 5);
     t.GotoBookmark(baker);
     EXPECT_EQ(t.FieldByName("NAME").AsString(), "Baker");
+}
+
+// A case-blind prefix on a case-sensitive order is sought, not walked: the row it finds is
+// the first that a walk in that order finds, for prefixes whose matches are spread over the
+// order by their case, and it reads a few records, not the table.
+TEST(RecordDataset, CaseBlindPrefixOnACaseSensitiveOrderFindsWhatTheWalkFinds)
+{
+    struct CountingMemory : MemoryDataset {
+        using MemoryDataset::MemoryDataset;
+        mutable int reads = 0;
+        void ReadRecord(RecordId id, RecordBuffer &buf) const override
+        {
+            ++reads;
+            MemoryDataset::ReadRecord(id, buf);
+        }
+    };
+    CountingMemory t({{"NAME", FieldType::ftString, 20}});
+    for (const char *name : {"abbey", "Abbot", "ABC", "aBd", "Baker", "bAKER", "NAME 1", "Name 2",
+                             "name 3", "NaMe 4", "Ña", "ña", "Émile", "émile", "zed", "Zz", "_x",
+                             "ab", "A", "aa"})
+        t.AddRow({Value::Str(name)});
+    // Many more names in every case, so that a walk would read thousands of records.
+    for (int i = 0; i < 4000; ++i) {
+        std::string name = "name " + std::to_string(i);
+        for (std::size_t c = 0; c < 4; ++c)
+            if (i & (1 << c))
+                name[c] = static_cast<char>(name[c] - 'a' + 'A');
+        t.AddRow({Value::Str(name)});
+    }
+    t.Open();
+    t.SetIndexFieldNames("NAME");
+    for (const char *prefix : {"ab", "AB", "abb", "abd", "abc", "bak", "BAKER", "name",
+                               "NAME 3", "name 4", "ña", "Ñ", "é", "z", "zz", "x", "_", "a",
+                               "nAmE 2", "abbz", "b", "name 3999", "nAME 12", "name 40000"}) {
+        std::string walked;
+        for (std::int64_t row = 0; row < t.RowCount() && walked.empty(); ++row) {
+            const std::string text = t.ValueAt(row, 0).ToText();
+            if (EqualsNoCase(text.substr(0, std::string(prefix).size()), prefix))
+                walked = text;
+        }
+        t.Last();
+        t.reads = 0;
+        const bool found = t.Locate("NAME", Value::Str(prefix), {true, true});
+        EXPECT_EQ(found, !walked.empty()) << prefix;
+        if (found) {
+            EXPECT_EQ(t.FieldByName("NAME").AsString(), walked) << prefix;
+        }
+        EXPECT_LT(t.reads, 400) << prefix;
+    }
 }

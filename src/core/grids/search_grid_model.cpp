@@ -238,8 +238,9 @@ void SearchGridModel::Search()
     m_ordering = true;
     try {
         if (KindOf() == Kind::Table) {
-            // A case-blind order lets the locate below search it by halving.
-            const std::vector<engine::OrderField> order{{m_column.fieldName, false, true}};
+            // The column's own order, which databases and index tags serve; the case-blind
+            // locate below seeks in it.
+            const std::vector<engine::OrderField> order{{m_column.fieldName, false, false}};
             if (!SameOrder(m_dataset->Order(), order) || !m_dataset->IndexName().empty())
                 m_dataset->SetOrder(order);
         } else if (engine::QueryDataset *query = Query()) {

@@ -168,15 +168,16 @@ TEST_P(SearchGridTable, TypingSearchesAfterAPauseOnTheFirstRecordBeginningWithTh
     EXPECT_EQ(ds->RecNo(), 1);
     grid.model.Tick(now + 1000);
     EXPECT_FALSE(grid.model.SearchPending());
-    // Ordered by the name, ignoring case: abbey, Abbot, baker, ...
-    EXPECT_EQ(ds->FieldByName(NameField()).AsString(), "abbey");
+    // Ordered by the name (Abbot, O'Brien, Smith, Smythe, abbey, baker, ...), on the first
+    // name that begins with the text in any case.
+    EXPECT_EQ(ds->FieldByName(NameField()).AsString(), "Abbot");
     EXPECT_EQ(ds->RecNo(), 1);
 
     // A key after a pause of more than a second searches at once; Backspace only edits.
     grid.model.KeyPress('b', now + 2000);
-    EXPECT_EQ(ds->FieldByName(NameField()).AsString(), "abbey");
-    grid.model.KeyPress('o', now + 3100);
     EXPECT_EQ(ds->FieldByName(NameField()).AsString(), "Abbot");
+    grid.model.KeyPress('E', now + 3100);
+    EXPECT_EQ(ds->FieldByName(NameField()).AsString(), "abbey");
     grid.model.KeyPress(8, now + 3200);
     EXPECT_EQ(grid.model.SearchText(), "ABb");
 
@@ -186,7 +187,7 @@ TEST_P(SearchGridTable, TypingSearchesAfterAPauseOnTheFirstRecordBeginningWithTh
     std::int64_t later = now + 5000;
     grid.Type(std::string(32, 'S'), later, 1);
     grid.model.Tick(later + 2000);
-    EXPECT_EQ(ds->FieldByName(NameField()).AsString(), "Abbot");
+    EXPECT_EQ(ds->FieldByName(NameField()).AsString(), "abbey");
     EXPECT_TRUE(grid.errors.empty());
 }
 
