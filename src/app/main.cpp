@@ -112,8 +112,7 @@ int main(int argc, char **argv)
     gui::MessageTranslator messages(&app);
     options.LanguageChanged = [&messages](const core::LanguagePaths &language) {
         try {
-            messages.Switch(language.resFile.empty() ? std::string()
-                                                     : language.folder + language.resFile);
+            messages.Switch(gui::MessageFileOf(language));
         } catch (const std::exception &) {
             messages.Switch({}); // an unreadable message file leaves Qt's own texts
         }

@@ -5,6 +5,14 @@
 
 namespace vellum::gui {
 
+std::string MessageFileOf(const core::LanguagePaths &language)
+{
+    // The settings give the file with its folder; a language without one gives the folder.
+    if (language.resFile.empty() || language.resFile == language.folder)
+        return {};
+    return language.resFile;
+}
+
 void MessageTranslator::Switch(const std::string &fileName)
 {
     QCoreApplication::removeTranslator(this);

@@ -2,6 +2,7 @@
 // dialog labels) in the chosen language, from the language folder's message file.
 #pragma once
 
+#include "core/settings.h"
 #include "core/settings/message_translations.h"
 
 #include <QTranslator>
@@ -9,6 +10,9 @@
 #include <string>
 
 namespace vellum::gui {
+
+// The message file of a language: its full path, or "" when the language names none.
+std::string MessageFileOf(const core::LanguagePaths &language);
 
 class MessageTranslator : public QTranslator {
 public:

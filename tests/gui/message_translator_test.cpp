@@ -30,6 +30,16 @@ private slots:
         QVERIFY(translator.isEmpty());
         QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), original);
     }
+
+    void TheLanguagesMessageFileIsTheOneTheSettingsName()
+    {
+        vellum::core::LanguagePaths hu;
+        hu.folder = "/opt/vellum/hu/";
+        hu.resFile = hu.folder + "Messages.ini";
+        QCOMPARE(MessageFileOf(hu), hu.resFile);
+        hu.resFile = hu.folder; // a language without a message file
+        QCOMPARE(MessageFileOf(hu), std::string());
+    }
 };
 
 QTEST_MAIN(MessageTranslatorTest)

@@ -2,18 +2,25 @@
 // window, and the preferences dialog in both languages and two schemes, written as PNGs to
 // $VELLUM_SCREENSHOT_DIR. Runs under Xvfb; skipped without it.
 #include "core/scripted_interaction.h"
+#include "engine/sql/query_dataset.h"
+#include "engine/sql/sqlite_connection.h"
+#include "gui/grids/fr_lx_grid.h"
+#include "gui/grids/lx_db_search_grid.h"
 #include "gui/lx_status_bar.h"
 #include "gui/main_form.h"
 #include "gui/mdi_child_form.h"
+#include "gui/message_translator.h"
 #include "gui/options_form.h"
 #include "gui/tool_form.h"
 #include "gui_test_env.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -122,6 +129,107 @@ private slots:
             dialog.ChooseItem(QString::fromStdString(dialog.SHPanelItems.GetField(shot.page, 2)));
             Save(dialog, QString::fromLatin1(shot.file));
             dialog.hide();
+            TFInh_SaveForm::SetComponentTextLoader(nullptr);
+        }
+    }
+
+    // A search grid frame over a table with every kind of cell: text, a read-only column,
+    // check boxes of a Boolean and of a tagged integer, dates, word-wrapped memos and
+    // pictures; typed search text under its column.
+    void gridFrameInBothLanguagesAndTwoSchemes()
+    {
+        struct Shot {
+            int language;
+            int scheme;
+            const char *file;
+        };
+        const Shot shots[] = {{0, 0, "grid_frame_en_light.png"},
+                              {0, 1, "grid_frame_en_dark.png"},
+                              {1, 0, "grid_frame_hu_light.png"},
+                              {1, 1, "grid_frame_hu_dark.png"}};
+        QTemporaryDir data;
+        engine::SqliteConnection db(engine::Alias{
+            "shots",
+            {{"DRIVER", "SQLITE"}, {"DATABASE", data.filePath("people.db3").toStdString()}}});
+        db.Connect();
+        db.Execute(
+            "CREATE TABLE people (id INTEGER PRIMARY KEY, name VARCHAR(24), code VARCHAR(6), "
+            "paid BOOLEAN, vip INTEGER, born DATE, note MEMO, photo BLOB)");
+        const struct {
+            const char *name, *code;
+            bool paid;
+            int vip;
+            const char *born, *note;
+            QColor colour;
+        } people[] = {
+            {"Abbot, Frances", "A-100", true, 1, "1971-03-14",
+             "Prefers e-mail. Invoices go to the head office.", QColor(220, 80, 60)},
+            {"Baker, Tamás", "B-205", false, 0, "1985-11-02", "Calls on Mondays only.",
+             QColor(60, 140, 220)},
+            {"Kovács, Éva", "K-310", true, 1, "1990-07-21",
+             "Moved to Szeged in May; the new address is in the notes file.", QColor(80, 170, 90)},
+            {"O'Brien, Sean", "O-412", false, 5, "1966-01-30", "", QColor(230, 180, 40)},
+            {"Smith, Anna", "S-518", true, 0, "2001-09-09", "Student discount until June.",
+             QColor(150, 90, 200)},
+        };
+        for (const auto &p : people) {
+            QImage picture(48, 32, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            QPainter painter(&picture);
+            painter.setBrush(p.colour);
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(QRect(10, 2, 28, 28));
+            painter.end();
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "PNG");
+            db.Execute("INSERT INTO people (name, code, paid, vip, born, note, photo) VALUES "
+                       "(?, ?, ?, ?, ?, ?, X'" +
+                           png.toHex().toStdString() + "')",
+                       {engine::Value::Str(p.name), engine::Value::Str(p.code),
+                        engine::Value::Bool(p.paid), engine::Value::Int(p.vip),
+                        engine::Value::Str(p.born), engine::Value::Str(p.note)});
+        }
+        for (const Shot &shot : shots) {
+            test::ProgramFolder folder;
+            folder.CopyResources();
+            folder.SetOption("OPT_Lang", std::to_string(shot.language));
+            folder.SetOption("OPT_Shema", std::to_string(shot.scheme));
+            folder.settings.LoadLanguage(-1);
+            InstallWindowTexts(folder.settings);
+            MessageTranslator messages;
+            const core::LanguagePaths &language = folder.settings.Language();
+            messages.Switch(MessageFileOf(language));
+            core::ScriptedInteraction ui;
+            TFPar_Options options(folder.settings, ui);
+            options.Prepare();
+
+            auto table = db.OpenTable("people");
+            table->FieldByName("vip").SetTag(engine::kFieldTagCheckBox);
+            table->FieldByName("code").SetTag(engine::kFieldTagReadOnly);
+            QWidget window;
+            window.setObjectName(QStringLiteral("ListWindow"));
+            window.setWindowTitle(QStringLiteral("people.db3"));
+            auto *layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto *frame = new TFR_LxGrid(&window);
+            layout->addWidget(frame);
+            frame->SetDataset(table.get());
+            frame->SetGridReadonly(true);
+            TLxDBSearchGrid *grid = frame->MyDBSearchGrid();
+            grid->SetDefaultRowHeight(38);
+            window.resize(980, 330);
+            options.ApplyTo(window);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            grid->setColumnWidth(1, 150);
+            grid->setColumnWidth(6, 190);
+            grid->setCurrentIndex(grid->model()->index(2, 1));
+            grid->setFocus();
+            QTest::keyClicks(grid, QStringLiteral("ko"));
+            Save(window, QString::fromLatin1(shot.file));
+            window.hide();
             TFInh_SaveForm::SetComponentTextLoader(nullptr);
         }
     }

@@ -17,6 +17,7 @@ bool IsCheckBoxField(const engine::Field &field)
     case FieldType::ftSmallint:
     case FieldType::ftInteger:
     case FieldType::ftWord:
+    case FieldType::ftLargeint: // SQL databases' INTEGER columns
     case FieldType::ftWideString:
         return (field.Tag() & engine::kFieldTagCheckBox) != 0;
     default:

@@ -14,8 +14,8 @@ namespace vellum::core {
 // What a check-box cell shows.
 enum class CheckBoxLook { Checked, Unchecked, Grey };
 
-// A Boolean field, or a string, small integer, integer, word or wide string field whose tag
-// has the check-box bit (engine::kFieldTagCheckBox).
+// A Boolean field, or a string, small integer, integer, large integer, word or wide string field
+// whose tag has the check-box bit (engine::kFieldTagCheckBox).
 bool IsCheckBoxField(const engine::Field &field);
 // The look of a check box by the field's edit text: "1" or a text beginning with T, Y or I is
 // checked; otherwise "0" or F or N unchecked; anything else grey. Case-sensitive, in that order.

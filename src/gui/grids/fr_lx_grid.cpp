@@ -25,6 +25,8 @@ TFR_LxGrid::TFR_LxGrid(QWidget *parent)
     m_searchStatus->AddPanel(QString(), 98);
     m_searchStatus->AddPanel(QString(), 100);
     m_searchStatus->SetWhatIsSizing(2);
+    m_searchStatus->SetPanelWidth(0, 232);
+    m_searchStatus->SetPanelWidth(1, 98);
     PlaceGrid(m_searchGrid, m_searchStatus);
 
     m_columnsMenu->setTitle(QStringLiteral("Mező elemek"));

@@ -45,6 +45,9 @@ TFR_GridFrame::TFR_GridFrame(QWidget *parent)
     m_mainStatus->AddPanel(QString(), 100);
     m_mainStatus->AddPanel(QString(), 100);
     m_mainStatus->SetWhatIsSizing(2);
+    // The first panel took the width while it was the only one: give both their own again.
+    m_mainStatus->SetPanelWidth(0, 150);
+    m_mainStatus->SetPanelWidth(1, 100);
     m_mainStatus->OnDrawPanel = [this](QPainter &painter, int panel, const QRect &rect) {
         painter.fillRect(rect, m_mainStatus->palette().window());
         painter.setPen(m_mainStatus->palette().color(QPalette::WindowText));
@@ -78,8 +81,9 @@ void TFR_GridFrame::PlaceGrid(TDBGridPlus *grid, QWidget *searchBar)
         m_popup->popup(m_grid->viewport()->mapToGlobal(pos));
     });
     grid->viewport()->installEventFilter(this);
+    grid->installEventFilter(this);
     // The frame's look of the grid.
-    grid->SetColorRow(QColor(192, 226, 246));
+    FitStripes();
     grid->SetDefaultRowHeight(17);
     grid->SetRowSizingAllowed(true);
     grid->SetHighlightColor(QColor(0, 0, 128));
@@ -268,8 +272,25 @@ void TFR_GridFrame::UpdateCommands()
     enable("MGrRefresh", m_grid && Dataset());
 }
 
+void TFR_GridFrame::FitStripes()
+{
+    // Light blue stripes; on a dark scheme's background a shade of it that keeps the scheme's
+    // light text readable.
+    const QColor stripe(192, 226, 246);
+    const QColor base = m_grid->palette().color(QPalette::Base);
+    if (base.lightness() >= 128) {
+        m_grid->SetColorRow(stripe);
+        return;
+    }
+    auto mix = [](int a, int b) { return (a * 3 + b) / 4; };
+    m_grid->SetColorRow(QColor(mix(base.red(), stripe.red()), mix(base.green(), stripe.green()),
+                               mix(base.blue(), stripe.blue())));
+}
+
 bool TFR_GridFrame::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_grid && watched == m_grid && event->type() == QEvent::PaletteChange)
+        FitStripes();
     if (m_grid && watched == m_grid->viewport() && event->type() == QEvent::Wheel &&
         DatasetOpen()) {
         // Each notch moves the record by the desktop's scroll lines; up moves back.
@@ -333,8 +354,9 @@ void TFR_GridFrame::GotoRecord()
 {
     if (!DatasetOpen() || !m_interaction)
         return;
-    const auto answer = m_interaction->AskText(Tr("Goto record...").toStdString(),
-                                               Tr("Record number: ").toStdString(), "1");
+    const auto answer =
+        m_interaction->AskText(Tr("Goto record...").toStdString(),
+                               (Tr("Record number:") + QLatin1Char(' ')).toStdString(), "1");
     if (!answer)
         return;
     bool ok = false;

@@ -79,6 +79,7 @@ private:
     QAction *AddCommand(QMenu *menu, const char *name, const QString &caption,
                         void (TFR_GridFrame::*slot)());
     void BuildPopup();
+    void FitStripes();
     bool DatasetOpen() const;
     void Run(const std::function<void()> &work);
     std::function<void(const std::string &)> Progress();
