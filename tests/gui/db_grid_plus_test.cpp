@@ -169,6 +169,9 @@ void DbGridPlusTest::EnterTogglesCheckBoxesIntoTheFile()
     Fixture f;
     QVERIFY(f.Shown());
     f.GoTo(1, column);
+    // A tagged integer holding 5 is neither on nor off.
+    QCOMPARE(f.grid.model()->data(f.grid.currentIndex(), Qt::CheckStateRole),
+             QVariant(column == kFlag ? Qt::PartiallyChecked : Qt::Unchecked));
     for (int i = 0; i < presses; ++i)
         f.Key(Qt::Key_Return);
     QCOMPARE(f.ds.State(), engine::DatasetState::Browse);
