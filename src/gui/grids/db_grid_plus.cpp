@@ -292,7 +292,8 @@ void TDBGridPlus::DrawCellContent(QPainter &painter, const QRect &rect, const QM
     }
     painter.save();
     painter.setPen(option.palette.color(QPalette::Text));
-    painter.setFont(option.font);
+    if (painter.font() != option.font)
+        painter.setFont(option.font);
     if (core::IsMemoField(*field)) {
         if (m_drawMemo == gedmYes) {
             if (text.size() > kMemoShownBytes)
@@ -331,17 +332,17 @@ void TDBGridPlus::DrawCellContent(QPainter &painter, const QRect &rect, const QM
         }
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, this);
     } else {
-        int alignment = Qt::AlignLeft;
-        QRect area = rect.adjusted(2, 0, 0, 0);
-        if (field->Alignment() == engine::FieldAlignment::Right) {
-            alignment = Qt::AlignRight;
-            area = rect.adjusted(0, 0, -3, 0);
-        } else if (field->Alignment() == engine::FieldAlignment::Center) {
-            alignment = Qt::AlignHCenter;
-            area = rect;
-        }
-        painter.drawText(area, alignment | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QString::fromStdString(text));
+        // One line at a point: cheaper than laying the text out in a rectangle, and the
+        // delegate clips it to the cell.
+        const QString shown = QString::fromStdString(text);
+        const QFontMetrics metrics(option.font);
+        int x = rect.left() + 2;
+        if (field->Alignment() == engine::FieldAlignment::Right)
+            x = rect.right() - 2 - metrics.horizontalAdvance(shown);
+        else if (field->Alignment() == engine::FieldAlignment::Center)
+            x = rect.left() + (rect.width() - metrics.horizontalAdvance(shown)) / 2;
+        const int baseline = rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent();
+        painter.drawText(QPoint(x, baseline), shown);
     }
     painter.restore();
 }

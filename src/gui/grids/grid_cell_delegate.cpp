@@ -37,7 +37,9 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         if (m_grid.ColorRow() != base && core::IsStripedRow(index.row()))
             background = m_grid.ColorRow();
     }
-    painter->fillRect(option.rect, background);
+    // The viewport is filled with the base colour already.
+    if (background != base || !m_grid.viewport()->autoFillBackground())
+        painter->fillRect(option.rect, background);
 
     const int line = m_grid.Grid3D() ? 1 : m_grid.GridLineWidth();
     const QRect content = option.rect.adjusted(0, 0, -line, -line);
