@@ -28,7 +28,10 @@ std::int64_t Rows()
 }
 
 // "Name " and a number spread over the rows, so that prefixes find rows anywhere.
-std::string NameOf(std::int64_t i) { return "Name " + std::to_string((i * 7919) % 1000003); }
+std::string NameOf(std::int64_t i)
+{
+    return "Name " + std::to_string((i * 7919) % 1000003);
+}
 
 void MakeDbf(const std::string &path)
 {

@@ -290,7 +290,6 @@ void TDBGridPlus::DrawCellContent(QPainter &painter, const QRect &rect, const QM
     } catch (const std::exception &) {
         return; // the model tells read errors once; a cell it cannot read stays empty
     }
-    painter.save();
     painter.setPen(option.palette.color(QPalette::Text));
     if (painter.font() != option.font)
         painter.setFont(option.font);
@@ -298,9 +297,12 @@ void TDBGridPlus::DrawCellContent(QPainter &painter, const QRect &rect, const QM
         if (m_drawMemo == gedmYes) {
             if (text.size() > kMemoShownBytes)
                 text.resize(kMemoShownBytes);
+            painter.save();
+            painter.setClipRect(rect);
             painter.drawText(rect.adjusted(2, 2, -2, -2),
                              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                              QString::fromStdString(MemoPlainText(text)));
+            painter.restore();
         }
     } else if (core::IsPictureField(*field)) {
         if (m_drawGraphic != gedgNo && value.kind() == engine::ValueKind::Text) {
@@ -316,35 +318,30 @@ void TDBGridPlus::DrawCellContent(QPainter &painter, const QRect &rect, const QM
             }
         }
     } else if (core::IsCheckBoxField(*field)) {
-        QStyleOptionButton box;
-        box.rect = GridCellDelegate::CheckBoxRect(rect, *style());
-        box.state = QStyle::State_Enabled;
-        switch (core::CheckBoxLookOfText(text)) {
-        case core::CheckBoxLook::Checked:
-            box.state |= QStyle::State_On;
-            break;
-        case core::CheckBoxLook::Unchecked:
-            box.state |= QStyle::State_Off;
-            break;
-        case core::CheckBoxLook::Grey:
-            box.state |= QStyle::State_NoChange;
-            break;
-        }
-        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, this);
+        const QRect box = GridCellDelegate::CheckBoxRect(rect, *style());
+        painter.drawPixmap(box.topLeft(), CheckBoxPicture(core::CheckBoxLookOfText(text)));
     } else {
-        // One line at a point: cheaper than laying the text out in a rectangle, and the
-        // delegate clips it to the cell.
+        // One line at a point: cheaper than laying the text out in a rectangle; clipped only
+        // when it does not fit the cell.
         const QString shown = QString::fromStdString(text);
         const QFontMetrics metrics(option.font);
+        const int advance = metrics.horizontalAdvance(shown);
         int x = rect.left() + 2;
         if (field->Alignment() == engine::FieldAlignment::Right)
-            x = rect.right() - 2 - metrics.horizontalAdvance(shown);
+            x = rect.right() - 2 - advance;
         else if (field->Alignment() == engine::FieldAlignment::Center)
-            x = rect.left() + (rect.width() - metrics.horizontalAdvance(shown)) / 2;
+            x = rect.left() + (rect.width() - advance) / 2;
         const int baseline = rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent();
-        painter.drawText(QPoint(x, baseline), shown);
+        if (x >= rect.left() && x + advance <= rect.right() + 1 &&
+            metrics.height() <= rect.height()) {
+            painter.drawText(QPoint(x, baseline), shown);
+        } else {
+            painter.save();
+            painter.setClipRect(rect);
+            painter.drawText(QPoint(x, baseline), shown);
+            painter.restore();
+        }
     }
-    painter.restore();
 }
 
 // Editing ----------------------------------------------------------------------------------
@@ -595,6 +592,48 @@ void TDBGridPlus::SetTitleColor(int column, const QColor &color)
 QColor TDBGridPlus::TitleColor(int column) const
 {
     return m_title->TitleColor(column);
+}
+
+} // namespace vellum::gui
+
+namespace vellum::gui {
+
+const QPixmap &TDBGridPlus::CheckBoxPicture(core::CheckBoxLook look) const
+{
+    // The style draws a box once per look, size and palette; cells draw the picture.
+    const int width = style()->pixelMetric(QStyle::PM_IndicatorWidth);
+    const int height = style()->pixelMetric(QStyle::PM_IndicatorHeight);
+    const auto paletteKey = static_cast<qint64>(palette().cacheKey());
+    if (m_checkBoxPalette != paletteKey || m_checkBoxSize != QSize(width, height)) {
+        m_checkBoxPictures.clear();
+        m_checkBoxPalette = paletteKey;
+        m_checkBoxSize = QSize(width, height);
+    }
+    QPixmap &picture = m_checkBoxPictures[static_cast<int>(look)];
+    if (picture.isNull()) {
+        const qreal ratio = devicePixelRatioF();
+        picture = QPixmap(QSize(width, height) * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        QStyleOptionButton box;
+        box.rect = QRect(0, 0, width, height);
+        box.palette = palette();
+        box.state = QStyle::State_Enabled;
+        switch (look) {
+        case core::CheckBoxLook::Checked:
+            box.state |= QStyle::State_On;
+            break;
+        case core::CheckBoxLook::Unchecked:
+            box.state |= QStyle::State_Off;
+            break;
+        case core::CheckBoxLook::Grey:
+            box.state |= QStyle::State_NoChange;
+            break;
+        }
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, this);
+    }
+    return picture;
 }
 
 } // namespace vellum::gui

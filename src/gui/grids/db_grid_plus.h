@@ -5,10 +5,13 @@
 // own for check boxes (Enter, click), date-time fields (a picker) and memos (a text editor).
 #pragma once
 
+#include "core/grids/grid_cell_rules.h"
 #include "engine/dataset.h"
 #include "gui/grids/dataset_table_model.h"
 
 #include <QColor>
+#include <QHash>
+#include <QPixmap>
 #include <QPointer>
 #include <QSet>
 #include <QStyleOptionViewItem>
@@ -106,7 +109,8 @@ public:
     QColor TitleColor(int column) const;
 
     // The grid's own drawing of a cell's content (text, memo, picture or check box) in rect,
-    // over a background already painted. Reads the cell without moving the cursor.
+    // over a background already painted. Reads the cell without moving the cursor. Sets the
+    // painter's pen and font (callers save and restore the painter around it).
     void DrawCellContent(QPainter &painter, const QRect &rect, const QModelIndex &index,
                          const QStyleOptionViewItem &option);
     // Called instead of DrawCellContent after the background; owners colour the cell and
@@ -179,6 +183,11 @@ private:
     bool m_editMemoAsRichtext = false;
     bool m_grid3D = false;
     QColor m_colorGrid = Qt::blue;
+    // The check box pictures by look, drawn once for the style's size and the palette.
+    const QPixmap &CheckBoxPicture(core::CheckBoxLook look) const;
+    mutable QHash<int, QPixmap> m_checkBoxPictures;
+    mutable qint64 m_checkBoxPalette = 0;
+    mutable QSize m_checkBoxSize;
 };
 
 } // namespace vellum::gui

@@ -20,22 +20,24 @@ QRect GridCellDelegate::CheckBoxRect(const QRect &cell, const QStyle &style)
 void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                              const QModelIndex &index) const
 {
-    painter->save();
     bool highlighted = (option.state & QStyle::State_Selected) || index == m_grid.currentIndex();
     if (m_grid.OnChangeDrawing)
         m_grid.OnChangeDrawing(index.column(), index.row(), highlighted);
 
-    QStyleOptionViewItem cell(option);
+    // Most cells are drawn as the view prepared them; only a highlighted one needs its own
+    // copy of the option (copying it, palette and font, costs more than drawing the text).
     const QColor base = option.palette.color(QPalette::Base);
     QColor background = base;
+    QStyleOptionViewItem highlightedCell;
+    const QStyleOptionViewItem *cell = &option;
     if (highlighted) {
         background = m_grid.HighlightColor();
-        cell.palette.setColor(QPalette::Text, m_grid.HighlightFontColor());
-        cell.state |= QStyle::State_Selected;
-    } else {
-        cell.state &= ~QStyle::State_Selected;
-        if (m_grid.ColorRow() != base && core::IsStripedRow(index.row()))
-            background = m_grid.ColorRow();
+        highlightedCell = option;
+        highlightedCell.palette.setColor(QPalette::Text, m_grid.HighlightFontColor());
+        highlightedCell.state |= QStyle::State_Selected;
+        cell = &highlightedCell;
+    } else if (m_grid.ColorRow() != base && core::IsStripedRow(index.row())) {
+        background = m_grid.ColorRow();
     }
     // The viewport is filled with the base colour already.
     if (background != base || !m_grid.viewport()->autoFillBackground())
@@ -43,14 +45,17 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
     const int line = m_grid.Grid3D() ? 1 : m_grid.GridLineWidth();
     const QRect content = option.rect.adjusted(0, 0, -line, -line);
-    painter->setClipRect(content);
-    if (m_grid.OnDrawColumnCell)
-        m_grid.OnDrawColumnCell(*painter, content, index, cell);
-    else
-        m_grid.DrawCellContent(*painter, content, index, cell);
-    painter->setClipping(false);
+    if (m_grid.OnDrawColumnCell) {
+        // An owner's drawing gets a painter of its own, clipped to the cell.
+        painter->save();
+        painter->setClipRect(content);
+        m_grid.OnDrawColumnCell(*painter, content, index, *cell);
+        painter->restore();
+    } else {
+        // The grid's own drawing clips only what can leave the cell.
+        m_grid.DrawCellContent(*painter, content, index, *cell);
+    }
     DrawGridLines(*painter, option.rect);
-    painter->restore();
 }
 
 void GridCellDelegate::DrawGridLines(QPainter &painter, const QRect &rect) const
