@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -356,6 +357,37 @@ private slots:
         s.ds->Close();
         frame.ShowDataSetState();
         QCOMPARE(frame.PanelText(1), QStringLiteral("Inactive"));
+    }
+
+    // Enter in a cell's editor writes the value and goes on to the next column that can be
+    // edited, over read-only ones; after the last one to the next record.
+    void enterMovesToTheNextEditableColumn()
+    {
+        QTemporaryDir dir;
+        Source s = Make(QStringLiteral("dbf"), dir);
+        s.ds->FieldByName("PAID").SetTag(engine::kFieldTagReadOnly);
+        TFR_LxGrid frame;
+        frame.resize(800, 300);
+        frame.SetDataset(s.ds.get());
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        gui::TLxDBSearchGrid *grid = frame.MyDBSearchGrid();
+        ClickCell(frame, 0, ColumnOf(frame, QStringLiteral("AMOUNT")));
+        QTest::keyClick(grid, Qt::Key_9); // opens the editor with the key
+        QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_9);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(grid->currentIndex().column(), ColumnOf(frame, QStringLiteral("NOTE")));
+        QCOMPARE(Current(s, QStringLiteral("AMOUNT")).toDouble(), 99.0);
+
+        ClickCell(frame, 0, ColumnOf(frame, QStringLiteral("AMOUNT")));
+        frame.MyDBSearchGrid()->SetColumnReadOnly(ColumnOf(frame, QStringLiteral("NOTE")), true);
+        QTest::keyClicks(grid, QStringLiteral("7"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(grid->currentIndex().row(), 1);
+        QCOMPARE(grid->currentIndex().column(), ColumnOf(frame, s.name));
+        s.ds->First();
+        QCOMPARE(Current(s, QStringLiteral("AMOUNT")).toDouble(), 7.0);
     }
 
     void delimitedTextColumnsAre64PixelsWide()

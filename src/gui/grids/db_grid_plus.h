@@ -141,11 +141,12 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyboardSearch(const QString &search) override;
 
+    // The cell may be changed through the grid now.
+    bool CanEditCell(const QModelIndex &index) const;
+
 private:
     friend class GridCellDelegate;
 
-    // The cell may be changed through the grid now.
-    bool CanEditCell(const QModelIndex &index) const;
     void FollowCursor(int row);
     void ToggleCheckBox(const QModelIndex &index);
     void OpenDateTimePicker(const QModelIndex &index);

@@ -256,6 +256,57 @@ void TLxDBSearchGrid::resizeEvent(QResizeEvent *event)
     PlaceSearchText();
 }
 
+bool TLxDBSearchGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool inserting = Dataset() && Dataset()->State() == engine::DatasetState::Insert;
+    const bool opened = TDBGridPlus::edit(index, trigger, event);
+    if (opened && state() == QAbstractItemView::EditingState)
+        m_editingInsertedRecord = inserting;
+    return opened;
+}
+
+void TLxDBSearchGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool enter = hint == QAbstractItemDelegate::SubmitModelCache;
+    TDBGridPlus::closeEditor(editor, enter ? QAbstractItemDelegate::NoHint : hint);
+    if (enter && !ReadOnly())
+        MoveToNextEditableCell();
+}
+
+void TLxDBSearchGrid::MoveToNextEditableCell()
+{
+    const QModelIndex here = currentIndex();
+    if (!here.isValid())
+        return;
+    auto firstEditable = [this](int row, int from) {
+        for (int c = from; c < model()->columnCount(); ++c)
+            if (!isColumnHidden(c) && CanEditCell(model()->index(row, c)))
+                return c;
+        return -1;
+    };
+    const int next = firstEditable(here.row(), here.column() + 1);
+    if (next >= 0) {
+        setCurrentIndex(model()->index(here.row(), next));
+        return;
+    }
+    int row = here.row() + 1;
+    if (m_editingInsertedRecord) {
+        // Entering past the last column of a new record starts the next new one.
+        try {
+            Dataset()->Append();
+            row = std::max(0, static_cast<int>(Dataset()->CurrentRow()));
+        } catch (const std::exception &e) {
+            emit SearchFailed(QString::fromUtf8(e.what()));
+            return;
+        }
+    }
+    if (row >= model()->rowCount())
+        return;
+    const int first = firstEditable(row, 0);
+    if (first >= 0)
+        setCurrentIndex(model()->index(row, first));
+}
+
 void TLxDBSearchGrid::RebuildPastStates()
 {
     if (!m_menuLastState)

@@ -53,6 +53,8 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void SelectColumn(int column);
@@ -63,6 +65,9 @@ private:
     void RebuildColumnsMenu();
     void OnColumnClick(int column, Qt::KeyboardModifiers modifiers);
     void ResetTitleColors();
+    // After Enter in a cell: the next column that can be edited, else the first one of the
+    // next record (a new record when the one edited was being inserted).
+    void MoveToNextEditableCell();
 
     core::SearchGridModel m_search;
     QTimer *m_timer;
@@ -71,6 +76,7 @@ private:
     QPointer<QMenu> m_menuLastState;
     QPointer<QMenu> m_menuColumns;
     QString m_statusText;
+    bool m_editingInsertedRecord = false; // the open cell editor's record is being inserted
 };
 
 } // namespace vellum::gui

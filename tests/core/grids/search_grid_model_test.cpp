@@ -346,3 +346,106 @@ TEST(SearchGridColumns, MenuItemNamesArePlainIdentifiers)
     EXPECT_EQ(SearchGridModel::ColumnMenuItemOf(ds.FieldAt(1)).name,
               "LxDBGrModM" + std::string(30, 'a'));
 }
+
+// The search grid's edge cases as steps and what they leave: a query's SQL (last line) or a
+// table's filter text. Steps: "f:COLUMN:TEXT" filters, "o:COLUMN,COLUMN,..." Ctrl+clicks the
+// titles in turn and releases Ctrl, "s:COLUMN:TEXT" types a search and lets it run, "esc"
+// presses Escape.
+TEST(SearchGridEdgeCases, StepsAndWhatTheyLeave)
+{
+    const struct {
+        bool query;
+        std::vector<std::string> sql; // the query's SQL (queries only)
+        std::vector<std::string> steps;
+        std::string left;    // the last SQL line, or the table's filter
+        std::size_t records; // visible records after the steps
+    } cases[] = {
+        {true,
+         {"SELECT *", "FROM people"},
+         {"f:amount:10-20"},
+         "WHERE (\"amount\">='10' and \"amount\"<='20')",
+         3},
+        {true,
+         {"SELECT *", "FROM people", "WHERE amount < 30"},
+         {"f:amount:10-20"},
+         "   and (\"amount\">='10' and \"amount\"<='20')",
+         3},
+        {true,
+         {"SELECT *", "FROM people"},
+         {"o:amount,name,name"},
+         "ORDER BY \"amount\" ASC,\"name\" DESC",
+         7},
+        {true, {"SELECT *", "FROM people"}, {"f:amount:10-20", "esc"}, "FROM people", 7},
+        {true,
+         {"SELECT * FROM people LIMIT 3"},
+         {"f:name:S"},
+         "WHERE (\"name\" LIKE 'S%' ESCAPE '\\')",
+         1},
+        {true, {"SELECT *", "FROM people"}, {"s:name:o'b"}, "ORDER BY \"name\"", 7},
+        {true,
+         {"SELECT *", "FROM people"},
+         {"s:name:" + std::string(40, 'x')},
+         "ORDER BY \"name\"",
+         7},
+        {false, {}, {"f:amount:10-20"}, "(amount>='10*' and amount<='20*')", 3},
+        {false,
+         {},
+         {"f:amount:10-20", "f:name:Sm"},
+         "(amount>='10*' and amount<='20*') and (name='Sm*')",
+         1},
+        {false, {}, {"f:name:O'B"}, "(name='O''B*')", 1},
+        {false, {}, {"f:amount:10-20", "esc"}, "", 7},
+        {false, {}, {"s:name:ab"}, "", 7},
+    };
+    test::TempFolder dir;
+    auto db = MakeSqlite(dir.Path("people.db"));
+    for (const auto &c : cases) {
+        const std::string label = c.steps.front() + (c.query ? " (query)" : " (table)");
+        std::unique_ptr<engine::Dataset> ds;
+        if (c.query) {
+            auto query = std::make_unique<engine::QueryDataset>(*db);
+            query->SetSQL(c.sql);
+            ds = std::move(query);
+        } else {
+            ds = db->OpenTable("people");
+        }
+        if (!ds->Active())
+            ds->Open();
+        Grid grid(*ds);
+        std::int64_t now = 100'000;
+        for (const std::string &step : c.steps) {
+            if (step == "esc") {
+                grid.model.KeyPress(27, now += 10);
+                grid.model.KeyPress(27, now += 10);
+                continue;
+            }
+            const std::size_t colon = step.find(':', 2);
+            const std::string column = step.substr(2, colon - 2);
+            if (step[0] == 'f') {
+                grid.Column(column.c_str());
+                grid.Filter(step.substr(colon + 1));
+            } else if (step[0] == 's') {
+                grid.Column(column.c_str());
+                grid.Type(step.substr(colon + 1), now, 10);
+                grid.model.Tick(now + 2000);
+                now += 3000;
+            } else {
+                std::string rest = step.substr(2);
+                for (std::size_t at = 0; at != std::string::npos;) {
+                    const std::size_t comma = rest.find(',', at);
+                    const std::string name =
+                        rest.substr(at, comma == std::string::npos ? comma : comma - at);
+                    engine::Field &field = ds->FieldByName(name);
+                    grid.model.ToggleOrderColumn(field.Index(), field);
+                    at = comma == std::string::npos ? comma : comma + 1;
+                }
+                grid.model.CtrlReleased();
+            }
+        }
+        const std::string left =
+            c.query ? static_cast<engine::QueryDataset &>(*ds).SQL().back() : ds->Filter();
+        EXPECT_EQ(left, c.left) << label;
+        EXPECT_EQ(static_cast<std::size_t>(ds->RecordCount()), c.records) << label;
+        EXPECT_TRUE(grid.errors.empty()) << label;
+    }
+}
