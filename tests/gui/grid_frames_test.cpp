@@ -25,7 +25,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -388,6 +390,48 @@ private slots:
         QCOMPARE(grid->currentIndex().column(), ColumnOf(frame, s.name));
         s.ds->First();
         QCOMPARE(Current(s, QStringLiteral("AMOUNT")).toDouble(), 7.0);
+    }
+
+    // An export shows its progress and a Stop button; Stop ends it between records and leaves
+    // no file; run to its end it writes every record.
+    void exportShowsProgressAndStops()
+    {
+        QTemporaryDir dir;
+        Source s = Make(QStringLiteral("dbf"), dir);
+        for (int i = 0; i < 300; ++i) {
+            s.ds->Append();
+            s.ds->FieldByName("NAME").SetAsString("Extra " + std::to_string(i));
+            s.ds->Post();
+        }
+        core::ScriptedInteraction ui;
+        gui::TFR_GridPlus frame;
+        frame.SetInteraction(&ui);
+        frame.SetDataset(s.ds.get());
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const std::string file = dir.filePath("out.csv").toStdString();
+
+        QStringList shown;
+        bool stopVisible = false;
+        QTimer::singleShot(0, this, [&] {
+            shown << frame.PanelText(2);
+            stopVisible = frame.StopButton()->isVisible();
+            frame.StopButton()->click();
+        });
+        ui.PushFile(file);
+        frame.Command(QStringLiteral("MGrExportCSV"))->trigger();
+        QVERIFY(stopVisible);
+        QVERIFY(shown.value(0).startsWith(QStringLiteral("Records: ")));
+        QVERIFY(!QFile::exists(QString::fromStdString(file)));
+        QVERIFY(!frame.StopButton()->isVisible());
+        QVERIFY(frame.Grid()->isEnabled());
+        QCOMPARE(frame.PanelText(2), QString());
+
+        ui.PushFile(file);
+        frame.Command(QStringLiteral("MGrExportCSV"))->trigger();
+        QFile out(QString::fromStdString(file));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(out.readAll().count('\n'), kCount + 300 + 1);
     }
 
     void delimitedTextColumnsAre64PixelsWide()

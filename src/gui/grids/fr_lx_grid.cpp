@@ -70,6 +70,7 @@ void TFR_LxGrid::SetDataset(engine::Dataset *dataset)
     DBGridColumnReadonly();
     if (GridReadonly())
         m_searchGrid->SetSearchMode(true);
+    UpdateCommands();
 }
 
 void TFR_LxGrid::SetGridReadonly(bool readOnly)

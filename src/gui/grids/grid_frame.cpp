@@ -13,9 +13,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -37,7 +39,8 @@ QString WaitingReason()
 } // namespace
 
 TFR_GridFrame::TFR_GridFrame(QWidget *parent)
-    : QWidget(parent), m_mainStatus(new TLxStatusBar(this)), m_popup(new QMenu(this))
+    : QWidget(parent), m_mainStatus(new TLxStatusBar(this)),
+      m_stopButton(new QPushButton(Tr("Stop"), this)), m_popup(new QMenu(this))
 {
     m_mainStatus->setObjectName(QStringLiteral("GrMainStatusBar"));
     m_mainStatus->setSizeGripEnabled(false);
@@ -54,6 +57,9 @@ TFR_GridFrame::TFR_GridFrame(QWidget *parent)
         painter.drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
                          m_panelTexts.value(panel));
     };
+    m_stopButton->setObjectName(QStringLiteral("BtnStop"));
+    m_stopButton->hide();
+    connect(m_stopButton, &QPushButton::clicked, this, [this] { m_stopRequested = true; });
     m_popup->setObjectName(QStringLiteral("MainGridPopup"));
     m_popup->setToolTipsVisible(true);
     connect(m_popup, &QMenu::aboutToShow, this, &TFR_GridFrame::UpdateCommands);
@@ -71,7 +77,12 @@ void TFR_GridFrame::PlaceGrid(TDBGridPlus *grid, QWidget *searchBar)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_mainStatus);
+    // The stop button stands beside the panels while an import or export runs.
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(m_mainStatus, 1);
+    top->addWidget(m_stopButton);
+    layout->addLayout(top);
     if (searchBar)
         layout->addWidget(searchBar);
     layout->addWidget(grid, 1);
@@ -100,6 +111,7 @@ void TFR_GridFrame::PlaceGrid(TDBGridPlus *grid, QWidget *searchBar)
     auto follow = [this] {
         ShowRecordCount(Dataset());
         ShowDataSetState();
+        UpdateCommands();
     };
     QAbstractItemModel *model = grid->TableModel();
     connect(model, &QAbstractItemModel::modelReset, this, follow);
@@ -145,6 +157,7 @@ void TFR_GridFrame::SetDataset(engine::Dataset *dataset)
     m_grid->SetDataset(dataset);
     ShowRecordCount(dataset);
     ShowDataSetState();
+    UpdateCommands();
 }
 
 engine::Dataset *TFR_GridFrame::Dataset() const
@@ -320,11 +333,29 @@ void TFR_GridFrame::Run(const std::function<void()> &work)
     ShowRecordCount(Dataset());
 }
 
+void TFR_GridFrame::RunLong(const std::function<void()> &work)
+{
+    if (m_busy)
+        return;
+    // The window stays responsive while records move; the grid waits, Stop ends the walk
+    // between records.
+    m_busy = true;
+    m_stopRequested = false;
+    m_grid->setEnabled(false);
+    m_stopButton->show();
+    Run(work);
+    m_stopButton->hide();
+    m_grid->setEnabled(true);
+    m_busy = false;
+}
+
 std::function<void(const std::string &)> TFR_GridFrame::Progress()
 {
     return [this](const std::string &text) {
         ShowMessage(QString::fromStdString(text));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents();
+        if (m_stopRequested && !text.empty())
+            throw core::Abort();
     };
 }
 
@@ -405,13 +436,13 @@ void TFR_GridFrame::ImportClipboard()
     const QString text = QApplication::clipboard()->text();
     const std::optional<std::string> clip =
         text.isEmpty() ? std::nullopt : std::optional<std::string>(text.toStdString());
-    Run([&] { core::ImportClipboard(*Dataset(), clip, *m_interaction, Progress()); });
+    RunLong([&] { core::ImportClipboard(*Dataset(), clip, *m_interaction, Progress()); });
 }
 
 void TFR_GridFrame::ImportCsv()
 {
     if (DatasetOpen() && m_interaction)
-        Run([this] { core::ImportCSV(*Dataset(), *m_interaction, Progress()); });
+        RunLong([this] { core::ImportCSV(*Dataset(), *m_interaction, Progress()); });
 }
 
 namespace {
@@ -440,7 +471,7 @@ void TFR_GridFrame::ExportClipboard()
 {
     if (!DatasetOpen() || !m_interaction)
         return;
-    Run([this] {
+    RunLong([this] {
         const std::string text =
             core::ExportClipboard(SelectedRecords(*m_grid), *m_interaction, Progress());
         QApplication::clipboard()->setText(QString::fromStdString(text));
@@ -450,19 +481,20 @@ void TFR_GridFrame::ExportClipboard()
 void TFR_GridFrame::ExportCsv()
 {
     if (DatasetOpen() && m_interaction)
-        Run([this] { core::ExportCSV(SelectedRecords(*m_grid), *m_interaction, Progress()); });
+        RunLong([this] { core::ExportCSV(SelectedRecords(*m_grid), *m_interaction, Progress()); });
 }
 
 void TFR_GridFrame::ExportExcel()
 {
     if (DatasetOpen() && m_interaction)
-        Run([this] { core::ExportExcel(SelectedRecords(*m_grid), *m_interaction, Progress()); });
+        RunLong(
+            [this] { core::ExportExcel(SelectedRecords(*m_grid), *m_interaction, Progress()); });
 }
 
 void TFR_GridFrame::ExportXml()
 {
     if (DatasetOpen() && m_interaction)
-        Run([this] { core::ExportXML(SelectedRecords(*m_grid), *m_interaction, Progress()); });
+        RunLong([this] { core::ExportXML(SelectedRecords(*m_grid), *m_interaction, Progress()); });
 }
 
 void TFR_GridFrame::Refresh()

@@ -16,6 +16,7 @@
 
 class QAction;
 class QMenu;
+class QPushButton;
 
 namespace vellum::gui {
 
@@ -35,6 +36,8 @@ public:
     TDBGridPlus *Grid() const { return m_grid; }
     TLxStatusBar *MainStatusBar() const { return m_mainStatus; }
     QMenu *Popup() const { return m_popup; }
+    // Shown while an import or export runs; a click stops it between records.
+    QPushButton *StopButton() const { return m_stopButton; }
     // A popup command by its name ("MGrFelvet", "MGrExportCSV", ...); nullptr when none.
     QAction *Command(const QString &name) const;
 
@@ -82,6 +85,8 @@ private:
     void FitStripes();
     bool DatasetOpen() const;
     void Run(const std::function<void()> &work);
+    // Runs an import or export: progress in panel 2, the grid disabled, Stop shown.
+    void RunLong(const std::function<void()> &work);
     std::function<void(const std::string &)> Progress();
 
     void InsertRecord();
@@ -103,11 +108,14 @@ private:
 
     TDBGridPlus *m_grid = nullptr;
     TLxStatusBar *m_mainStatus;
+    QPushButton *m_stopButton;
     QMenu *m_popup;
     QStringList m_panelTexts{QString(), QString(), QString()};
     core::Interaction *m_interaction = nullptr;
     bool m_gridReadonly = false;
     bool m_textsLoaded = false;
+    bool m_busy = false;
+    bool m_stopRequested = false;
 };
 
 } // namespace vellum::gui
