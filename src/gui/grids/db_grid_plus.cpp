@@ -324,14 +324,22 @@ void TDBGridPlus::DrawCellContent(QPainter &painter, const QRect &rect, const QM
         // One line at a point: cheaper than laying the text out in a rectangle; clipped only
         // when it does not fit the cell.
         const QString shown = QString::fromStdString(text);
-        const QFontMetrics metrics(option.font);
-        const int advance = metrics.horizontalAdvance(shown);
+        if (!m_metrics || m_metricsFont != option.font) {
+            m_metricsFont = option.font;
+            m_metrics = QFontMetrics(option.font);
+        }
+        const QFontMetrics &metrics = *m_metrics;
+        const int baseline = rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent();
+        // Left-aligned text needs no measuring when even its widest letters fit.
+        const bool left = field->Alignment() == engine::FieldAlignment::Left;
+        const int advance = left && shown.size() * metrics.maxWidth() <= rect.width() - 4
+                                ? 0
+                                : metrics.horizontalAdvance(shown);
         int x = rect.left() + 2;
         if (field->Alignment() == engine::FieldAlignment::Right)
             x = rect.right() - 2 - advance;
         else if (field->Alignment() == engine::FieldAlignment::Center)
             x = rect.left() + (rect.width() - advance) / 2;
-        const int baseline = rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent();
         if (x >= rect.left() && x + advance <= rect.right() + 1 &&
             metrics.height() <= rect.height()) {
             painter.drawText(QPoint(x, baseline), shown);

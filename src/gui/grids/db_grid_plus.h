@@ -10,6 +10,8 @@
 #include "gui/grids/dataset_table_model.h"
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
@@ -18,6 +20,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 
 namespace vellum::gui {
 
@@ -189,6 +192,9 @@ private:
     mutable QHash<int, QPixmap> m_checkBoxPictures;
     mutable qint64 m_checkBoxPalette = 0;
     mutable QSize m_checkBoxSize;
+    // The metrics of the cells' font, kept while the font stays.
+    QFont m_metricsFont;
+    std::optional<QFontMetrics> m_metrics;
 };
 
 } // namespace vellum::gui
