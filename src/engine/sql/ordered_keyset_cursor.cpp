@@ -127,7 +127,7 @@ void OrderedKeysetCursor::ReadSample()
                                           m_view.params);
     std::vector<Value> read;
     std::vector<Place> starts;
-    for (std::int64_t r = 0; sample->TryReadRow(r, read); r += kWindowRows) {
+    for (std::int64_t r = 0; sample->TryReadSparse(r, read); r += kWindowRows) {
         Place place;
         place.row.resize(m_columns.size());
         for (std::size_t j = 0; j < m_orderAt.size(); ++j)

@@ -55,6 +55,13 @@ public:
         ReadRow(row, out);
         return true;
     }
+    // Reads row on a forward walk that wants only some rows (every 256th of an order's
+    // sample): a cursor that can steps over the rows before it without reading their values.
+    // Rows asked for must grow; false beyond the end.
+    virtual bool TryReadSparse(std::int64_t row, std::vector<Value> &out)
+    {
+        return TryReadRow(row, out);
+    }
     // How to count the rows where the caller can count more cheaply (a COUNT(*) of the table
     // without the ORDER BY of the statement): RowCount asks it once, when first needed.
     void SetRowCounter(std::function<std::int64_t()> counter) { m_counter = std::move(counter); }

@@ -195,6 +195,21 @@ public:
         return true;
     }
 
+    bool TryReadSparse(std::int64_t row, std::vector<Value> &out) override
+    {
+        if (row < m_next)
+            return TryReadRow(row, out);
+        while (m_next < row)
+            if (!Step())
+                return false;
+        if (!Step())
+            return false;
+        out.assign(m_fields.size(), Value());
+        for (std::size_t i = 0; i < m_fields.size(); ++i)
+            ReadColumn(m_stmt.get(), static_cast<int>(i), m_fields[i].type, out[i]);
+        return true;
+    }
+
 private:
     void InferTypes()
     {
@@ -223,17 +238,23 @@ private:
     {
         sqlite3_reset(m_stmt.get());
         m_next = 0;
+        m_atEnd = false;
     }
 
     bool Step()
     {
+        // A step after the end would start the statement again: the end stays the end.
+        if (m_atEnd)
+            return false;
         const int rc = sqlite3_step(m_stmt.get());
         if (rc == SQLITE_ROW) {
             ++m_next;
             return true;
         }
-        if (rc == SQLITE_DONE)
+        if (rc == SQLITE_DONE) {
+            m_atEnd = true;
             return false;
+        }
         throw Error(kErrSql, sqlite3_errmsg(m_db));
     }
 
@@ -275,6 +296,7 @@ private:
     std::vector<Value> m_params;
     std::int64_t m_count = -1;
     std::int64_t m_next = 0; // the row the next step produces
+    bool m_atEnd = false;    // the last step found the end
     std::map<std::int64_t, std::vector<std::vector<Value>>> m_blocks;
     std::list<std::int64_t> m_lru;
 };

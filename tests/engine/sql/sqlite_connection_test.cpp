@@ -230,6 +230,33 @@ TEST_F(SqliteTest, FilterAndRandomAccessOnALargeResult)
     EXPECT_EQ(q->RecordCount(), 714);
 }
 
+// A sparse walk (an order's sample) reads the rows a full read gives; reads after its end
+// neither start the statement again nor misnumber the rows.
+TEST_F(SqliteTest, SparseReadsGiveTheRowsOfAFullRead)
+{
+    m_db->Execute(
+        "WITH RECURSIVE s(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM s WHERE i < 1099) "
+        "INSERT INTO people (id, name) SELECT i, 'n' || i FROM s");
+    const std::string sql = "SELECT id, name FROM people ORDER BY name";
+    auto full = m_db->OpenCursor(sql, {});
+    auto sparse = m_db->OpenCursor(sql, {});
+    std::vector<Value> a, b;
+    std::int64_t read = 0;
+    for (std::int64_t r = 0; sparse->TryReadSparse(r, b); r += 256, ++read) {
+        ASSERT_TRUE(full->TryReadRow(r, a)) << r;
+        EXPECT_EQ(a[0].ToText(), b[0].ToText()) << r;
+    }
+    EXPECT_EQ(read, 4); // rows 0, 256, 512 and 768 of 1003
+    EXPECT_FALSE(sparse->TryReadSparse(2000, b));
+    EXPECT_FALSE(sparse->TryReadRow(1003, b));
+    ASSERT_TRUE(sparse->TryReadRow(1002, b));
+    ASSERT_TRUE(full->TryReadRow(1002, a));
+    EXPECT_EQ(a[0].ToText(), b[0].ToText());
+    ASSERT_TRUE(sparse->TryReadRow(5, b));
+    ASSERT_TRUE(full->TryReadRow(5, a));
+    EXPECT_EQ(a[1].ToText(), b[1].ToText());
+}
+
 TEST_F(SqliteTest, TransactionsAndUnfinishedBulkInsertsRollBack)
 {
     m_db->StartTransaction();
