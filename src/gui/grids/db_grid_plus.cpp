@@ -608,10 +608,10 @@ namespace vellum::gui {
 
 const QPixmap &TDBGridPlus::CheckBoxPicture(core::CheckBoxLook look) const
 {
-    // The style draws a box once per look, size and palette; cells draw the picture.
+    // The style draws a box once per look and size; cells draw the picture.
     const int width = style()->pixelMetric(QStyle::PM_IndicatorWidth);
     const int height = style()->pixelMetric(QStyle::PM_IndicatorHeight);
-    const auto paletteKey = static_cast<qint64>(palette().cacheKey());
+    const auto paletteKey = static_cast<qint64>(style()->standardPalette().cacheKey());
     if (m_checkBoxPalette != paletteKey || m_checkBoxSize != QSize(width, height)) {
         m_checkBoxPictures.clear();
         m_checkBoxPalette = paletteKey;
@@ -626,7 +626,9 @@ const QPixmap &TDBGridPlus::CheckBoxPicture(core::CheckBoxLook look) const
         QPainter painter(&picture);
         QStyleOptionButton box;
         box.rect = QRect(0, 0, width, height);
-        box.palette = palette();
+        // Fixed pictures, as a table's check boxes look the same on every scheme: the
+        // style's own light palette, whose ticks show on any row colour.
+        box.palette = style()->standardPalette();
         box.state = QStyle::State_Enabled;
         switch (look) {
         case core::CheckBoxLook::Checked:
