@@ -1,5 +1,6 @@
 // The desktop program: start-up sequence, hand-over to a running instance, message loop.
 #include "core/error.h"
+#include "core/holding_interaction.h"
 #include "core/program_dir.h"
 #include "core/system_ini_settings.h"
 #include "gui/app_icon.h"
@@ -80,7 +81,9 @@ int main(int argc, char **argv)
         files << QString::fromLocal8Bit(argv[i]);
 
     const std::string exeDir = ExecutableDir(argv[0]);
-    gui::DialogInteraction interaction;
+    gui::DialogInteraction dialogs;
+    // Messages of the start-up wait until the splash window has gone.
+    core::HoldingInteraction interaction(dialogs);
     try {
         core::InitProgramDir(exeDir, ResourcesDir(exeDir));
     } catch (const std::exception &e) {
@@ -95,7 +98,7 @@ int main(int argc, char **argv)
     app.SetInteraction(&interaction);
     core::SystemIniSettings settings;
     gui::TFAlt_MainForm mainForm(interaction, settings);
-    interaction.SetParent(&mainForm);
+    dialogs.SetParent(&mainForm);
     try {
         settings.Load();
         settings.LoadLanguage(-1);
@@ -124,6 +127,7 @@ int main(int argc, char **argv)
     gui::TFAlt_Intro splash;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     splash.SetStartUp(true);
+    interaction.Hold();
     splash.show();
     QApplication::processEvents();
     auto endSplash = [&] {
@@ -144,6 +148,7 @@ int main(int argc, char **argv)
         failure = std::current_exception();
     }
     endSplash(); // the splash is gone before any error is shown
+    interaction.Release();
     if (failure) {
         core::ReportException(interaction, failure);
         return 1;

@@ -102,13 +102,22 @@ bool ContextHelp::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
         if (m_active && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            // One click is answered: the mode ends before the topic shows, and the release
+            // of this click does not reach the control either.
+            SetActive(false);
+            m_swallowRelease = true;
             ShowTopicAt(widget);
             return true;
         }
         break;
     case QEvent::MouseButtonRelease: {
         auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_swallowRelease && mouse->button() == Qt::LeftButton) {
+            m_swallowRelease = false;
+            return true;
+        }
         if (mouse->button() != Qt::RightButton || IsTextControl(widget) ||
             widget->contextMenuPolicy() != Qt::DefaultContextMenu || !InsideForm(widget))
             break;

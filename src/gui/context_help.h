@@ -1,6 +1,6 @@
-// Context help ("What's this?"): while the mode is on, a left click shows the help topic of the
-// control under the mouse; a right click on a control without a menu of its own offers the
-// one-item menu "What's this?". Escape leaves the mode.
+// Context help ("What's this?"): while the mode is on, the next left click shows the help topic
+// of the control under the mouse and ends the mode; a right click on a control without a menu
+// of its own offers the one-item menu "What's this?". Escape leaves the mode.
 #pragma once
 
 #include <QObject>
@@ -36,6 +36,7 @@ protected:
 
 private:
     bool m_active = false;
+    bool m_swallowRelease = false; // the release of the click that ended the mode
 };
 
 } // namespace vellum::gui

@@ -4,7 +4,7 @@
 
 #include "core/encrypted_files.h"
 #include "core/error.h"
-#include "core/program_dir.h"
+#include "core/shell/project_file_choice.h"
 #include "core/shell/project_type.h"
 #include "core/shell/reopen_list.h"
 #include "core/string_helpers.h"
@@ -18,6 +18,7 @@
 #include "gui/intro_form.h"
 #include "gui/lx_status_bar.h"
 #include "gui/mdi_child_form.h"
+#include "gui/mdi_layout.h"
 #include "gui/project_windows.h"
 #include "gui/shell_links.h"
 
@@ -44,7 +45,7 @@ namespace vellum::gui {
 namespace {
 
 constexpr const char *kToolCaptions[TFAlt_MainForm::kToolCount] = {
-    "Database info", "SQL manager",       "Fast riport builder", "Barcode selector",
+    "Database info", "SQL manager",       "Fast report builder", "Barcode selector",
     "File selector", "Alias replacement", "Window handle",       "Property editor"};
 constexpr const char *kToolActionNames[TFAlt_MainForm::kToolCount] = {
     "Act_ToolDBInfo",       "Act_ToolSQLManager",   "Act_ToolReport",     "Act_ToolBarcode",
@@ -55,6 +56,14 @@ constexpr const char *kNewProjectActions[] = {"Act_NewImpExp", "Act_NewCompare",
 std::string LowerExtension(const std::string &path)
 {
     return engine::Utf8Lower(std::filesystem::path(path).extension().string());
+}
+
+// The path with links and "." / ".." resolved as far as it exists, for comparing files.
+std::string CanonicalPath(const std::string &path)
+{
+    std::error_code ec;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : canonical.string();
 }
 
 } // namespace
@@ -159,7 +168,7 @@ void TFAlt_MainForm::CreateActions()
             m_preferences();
         update();
     });
-    AddAction("Act_ExecBDE", QStringLiteral("Execute BDE"), [this] {
+    AddAction("Act_ExecBDE", QStringLiteral("Database aliases"), [this] {
         if (m_aliasManager)
             m_aliasManager();
     });
@@ -206,8 +215,7 @@ void TFAlt_MainForm::CreateActions()
     AddAction("Act_TileHorz", QStringLiteral("Tile &Horizontally"),
               [this] { TileDocuments(true); });
     AddAction("Act_TileVert", QStringLiteral("&Tile Vertically"), [this] { TileDocuments(false); });
-    AddAction("Act_Cascade", QStringLiteral("&Cascade"),
-              [this] { m_mdiArea->cascadeSubWindows(); });
+    AddAction("Act_Cascade", QStringLiteral("&Cascade"), [this] { CascadeSubWindows(*m_mdiArea); });
     AddAction("Act_Arrange", QStringLiteral("&Arrange"), [this] {
         // Lines up the minimised windows along the bottom of the frame.
         int x = 0;
@@ -417,6 +425,7 @@ void TFAlt_MainForm::ShowProject(TFInh_MDIChildForm *window)
     m_windowConnections.push_back(
         connect(sub, &QObject::destroyed, this, [this] { UpdateCommands(); }));
     sub->show();
+    KeepInsideArea(*m_mdiArea, *sub);
     window->ApplyLookOnce();
     m_mdiArea->setActiveSubWindow(sub);
     UpdateCommands();
@@ -435,6 +444,14 @@ bool TFAlt_MainForm::OpenFile(const std::string &path)
         if (!DatabaseFileOpener)
             throw core::Error("\"" + path + "\" is not a Vellum project and no program opens it");
         opened = DatabaseFileOpener(path);
+    } else if (TFInh_MDIChildForm *open = ProjectWindowOfFile(path)) {
+        // A project already open is brought forward instead of being opened a second time.
+        if (open->SubWindow()->isMinimized())
+            open->SubWindow()->showNormal();
+        m_mdiArea->setActiveSubWindow(open->SubWindow());
+        UpdateReopenList(open->FileName);
+        PendingOpenPath.clear();
+        return true;
     } else {
         opened = OpenProjectFile(path);
     }
@@ -443,6 +460,15 @@ bool TFAlt_MainForm::OpenFile(const std::string &path)
     if (opened)
         PendingOpenPath.clear();
     return opened;
+}
+
+TFInh_MDIChildForm *TFAlt_MainForm::ProjectWindowOfFile(const std::string &path) const
+{
+    const std::string wanted = CanonicalPath(path);
+    for (TFInh_MDIChildForm *window : ProjectWindows())
+        if (!window->FileName.empty() && CanonicalPath(window->FileName) == wanted)
+            return window;
+    return nullptr;
 }
 
 bool TFAlt_MainForm::OpenProjectFile(const std::string &path)
@@ -473,11 +499,7 @@ bool TFAlt_MainForm::OpenFileGuarded(const std::string &path)
 
 void TFAlt_MainForm::OpenProjectDialog()
 {
-    core::FileChoice choice;
-    choice.defaultExt = "vpj";
-    choice.filter = core::kProjectFilter;
-    choice.initialDir = core::ProgramDir() + "Projects";
-    const auto chosen = m_interaction.ChooseOpenFile(choice);
+    const auto chosen = m_interaction.ChooseOpenFile(core::ProjectFileChoice());
     if (chosen && !chosen->empty())
         OpenFile(*chosen);
 }

@@ -42,7 +42,8 @@ public:
     // Opens a project (".vpj") or hands another file to the database file opener. Throws
     // "File not found!" for a missing file (the path then stays pending); shows the damaged
     // project message and gives false for a project without a type; gives false without a
-    // message for an unknown type.
+    // message for an unknown type. A project that is open already (the same file under any
+    // path) is not read again: its window becomes the active one.
     bool OpenFile(const std::string &path);
     // OpenFile under the application's error handler.
     bool OpenFileGuarded(const std::string &path);
@@ -125,6 +126,8 @@ private:
     void CreateStatusBar();
     void ShowStep();
     bool OpenProjectFile(const std::string &path);
+    // The project window showing the file (the same file under any path), or nullptr.
+    TFInh_MDIChildForm *ProjectWindowOfFile(const std::string &path) const;
     void ShowProject(TFInh_MDIChildForm *window);
     void OpenProjectDialog();
     void TileDocuments(bool horizontally);

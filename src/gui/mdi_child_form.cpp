@@ -2,8 +2,7 @@
 #include "gui/mdi_child_form.h"
 
 #include "core/encrypted_files.h"
-#include "core/program_dir.h"
-#include "core/shell/project_type.h"
+#include "core/shell/project_file_choice.h"
 #include "core/string_helpers.h"
 #include "engine/file_io.h"
 #include "gui/guarded.h"
@@ -59,12 +58,7 @@ int TFInh_MDIChildForm::SaveProject()
 
 int TFInh_MDIChildForm::SaveProjectAs()
 {
-    core::FileChoice choice;
-    choice.defaultExt = "vpj";
-    choice.filter = core::kProjectFilter;
-    choice.initialDir = core::ProgramDir() + "Projects";
-    choice.overwritePrompt = true;
-    const auto chosen = m_mainForm.Interaction().ChooseSaveFile(choice);
+    const auto chosen = m_mainForm.Interaction().ChooseSaveFile(core::ProjectFileChoice());
     if (!chosen || chosen->empty())
         return -1;
     FileName = *chosen;

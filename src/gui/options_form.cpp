@@ -292,7 +292,6 @@ QWidget *TFPar_Options::CreateSystemPage()
     };
     m_showHints = addCheck("CBShowHints", "Show hints");
     m_autoSave = addCheck("CBAutoSave", "Automatic save the project on close");
-    m_useBde = addCheck("CBUseBDE", "Use local BDE");
     m_askOnExit = addCheck("CBAskOnExit", "Don't ask question on exit");
     m_autoDrop = addCheck("CBAutoDrop", "Auto drop down tool windows");
 
@@ -351,7 +350,6 @@ void TFPar_Options::LoadSettings()
         m_wallpaper = option("OPT_Dir_Wpaper");
         m_showHints->setChecked(flag("OPT_BoxHint"));
         m_autoSave->setChecked(flag("OPT_AutoSaveProj"));
-        m_useBde->setChecked(flag("OPT_UseBDE"));
         m_askOnExit->setChecked(flag("OPT_AskOnExit"));
         m_autoDrop->setChecked(flag("OPT_AutodropTools"));
         m_storedLanguage = m_settings.LanguageIndex();
@@ -529,7 +527,6 @@ bool TFPar_Options::SaveSettings()
     set("OPT_Dir_Wpaper", m_wallpaper);
     m_settings.SetFlag("OPT_BoxHint", m_showHints->isChecked());
     m_settings.SetFlag("OPT_AutoSaveProj", m_autoSave->isChecked());
-    m_settings.SetFlag("OPT_UseBDE", m_useBde->isChecked());
     m_settings.SetFlag("OPT_AskOnExit", m_askOnExit->isChecked());
     m_settings.SetFlag("OPT_AutodropTools", m_autoDrop->isChecked());
     m_settings.SetOption("OPT_Lang", std::to_string(std::max(0, language)));

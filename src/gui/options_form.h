@@ -105,7 +105,6 @@ private:
     QLineEdit *m_email = nullptr;        // EdEMail
     QCheckBox *m_showHints = nullptr;    // CBShowHints
     QCheckBox *m_autoSave = nullptr;     // CBAutoSave
-    QCheckBox *m_useBde = nullptr;       // CBUseBDE
     QCheckBox *m_askOnExit = nullptr;    // CBAskOnExit
     QCheckBox *m_autoDrop = nullptr;     // CBAutoDrop
     QListWidget *m_languages = nullptr;  // LstLanguages

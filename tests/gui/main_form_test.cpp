@@ -21,6 +21,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
 
@@ -227,6 +229,72 @@ private slots:
         QVERIFY(m_main->OpenFile(table));
         QCOMPARE(handed, table);
         QCOMPARE(StoredReopenList(), std::vector<std::string>{good});
+    }
+
+    void openingAnOpenProjectActivatesItsWindow()
+    {
+        const std::string first = m_folder->WriteProject("first.vpj", {"[ProjectType]", "PT = 2"});
+        const std::string second =
+            m_folder->WriteProject("second.vpj", {"[ProjectType]", "PT = 3"});
+        QDir().mkpath(QString::fromStdString(m_folder->Path("sub")));
+        for (const std::string &path : {first, second, m_folder->Path("sub/../first.vpj")}) {
+            m_ui->PushFile(path);
+            Trigger("Act_OpenProj");
+        }
+        QCOMPARE(WindowCount(), 2);
+        QCOMPARE(m_main->ActiveProject()->FileName, first);
+        QCOMPARE(m_main->MdiArea()->activeSubWindow(), m_main->ActiveProject()->SubWindow());
+        QCOMPARE(StoredReopenList(), (std::vector<std::string>{first, second}));
+        QVERIFY(m_ui->TakeTexts().empty());
+    }
+
+    void projectDialogsStartInTheProjectsFolderWithoutAName_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("projectsFolder");
+        QTest::newRow("open, with Projects") << "Act_OpenProj" << true;
+        QTest::newRow("open, without Projects") << "Act_OpenProj" << false;
+        QTest::newRow("save as, with Projects") << "Act_SaveAsProj" << true;
+        QTest::newRow("save as, without Projects") << "Act_SaveAsProj" << false;
+    }
+    void projectDialogsStartInTheProjectsFolderWithoutAName()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, projectsFolder);
+        if (projectsFolder)
+            QDir().mkpath(QString::fromStdString(m_folder->Path("Projects")));
+        m_main->NewProject(2);
+        m_ui->PushFile(std::nullopt);
+        Trigger(action.toLatin1().constData());
+        QCOMPARE(m_ui->FileChoices().size(), size_t(1));
+        const core::FileChoice &choice = m_ui->FileChoices()[0];
+        QCOMPARE(choice.initialDir, projectsFolder ? m_folder->Path("Projects") : m_folder->Path());
+        QCOMPARE(choice.fileName, std::string());
+        QCOMPARE(choice.defaultExt, std::string("vpj"));
+    }
+
+    void cascadeAndNewWindowsStayInsideTheArea()
+    {
+        m_main->resize(1000, 700);
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        const QRect area = m_main->MdiArea()->viewport()->rect();
+        QVERIFY(area.width() > 600 && area.height() > 450);
+        for (int pt = 0; pt < 4; ++pt) {
+            QMdiSubWindow *sub = m_main->NewProject(pt)->SubWindow();
+            QVERIFY2(area.contains(sub->geometry()),
+                     qPrintable(QStringLiteral("window %1").arg(pt)));
+        }
+        TFInh_MDIChildForm *active = m_main->ActiveProject();
+        Trigger("Act_Cascade");
+        const QSize least = QSize(400, 300).boundedTo(area.size() * 2 / 3);
+        for (TFInh_MDIChildForm *p : m_main->ProjectWindows()) {
+            const QRect place = p->SubWindow()->geometry();
+            QVERIFY2(area.contains(place), qPrintable(p->windowTitle()));
+            QVERIFY2(place.width() >= least.width() && place.height() >= least.height(),
+                     qPrintable(p->windowTitle()));
+        }
+        QCOMPARE(m_main->ActiveProject(), active);
     }
 
     void loadProjectOfAMissingFileFails()
@@ -494,10 +562,23 @@ private slots:
         QTest::mouseClick(edit, Qt::LeftButton);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].fragment(), QStringLiteral("topic-4321"));
+        // One click is answered: the mode has ended and the next click reaches its button.
+        QVERIFY(!m_main->Help().Active());
+        QVERIFY(!m_main->Action(QStringLiteral("Act_WhatsThis"))->isChecked());
+        auto *button = new QPushButton(QStringLiteral("Press"), p);
+        button->show();
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+
+        // Escape leaves the mode without a click.
+        Trigger("Act_WhatsThis");
+        QVERIFY(m_main->Help().Active());
         QTest::keyClick(edit, Qt::Key_Escape);
         QVERIFY(!m_main->Help().Active());
-        QTest::mouseClick(edit, Qt::LeftButton); // an ordinary click again
+        QTest::mouseClick(button, Qt::LeftButton);
         SetUrlOpener(previous);
+        QCOMPARE(clicked.count(), 2);
         QCOMPARE(opened.size(), 1);
     }
 

@@ -143,6 +143,25 @@ private slots:
         QVERIFY(ui.TakeTexts().empty());
     }
 
+    void theLocalEngineFlagIsNotOfferedAndKeepsItsStoredValue()
+    {
+        test::ProgramFolder folder;
+        folder.SetOption("OPT_UseBDE", "1");
+        core::ScriptedInteraction ui;
+        TFPar_Options dialog(folder.settings, ui);
+        dialog.show();
+        dialog.LoadSettings();
+        // Absent or hidden: a check box on a page not shown just now is not visible either.
+        for (QCheckBox *check : dialog.findChildren<QCheckBox *>())
+            QVERIFY2(check->isHidden() || !check->text().contains(QLatin1String("BDE")),
+                     qPrintable(check->text()));
+        auto *useBde = dialog.findChild<QWidget *>(QStringLiteral("CBUseBDE"));
+        QVERIFY(!useBde || useBde->isHidden());
+        QTest::mouseClick(Child<QAbstractButton>(dialog, "BtnApply"), Qt::LeftButton);
+        QVERIFY(FileText(core::SystemIniSettings::FileName()).find("OPT_UseBDE = 1") !=
+                std::string::npos);
+    }
+
     void foldersExpandAndTheChooserStoresThemCollapsed()
     {
         test::ProgramFolder folder;

@@ -2,6 +2,7 @@
 
 #include "core/abort.h"
 #include "core/error.h"
+#include "core/holding_interaction.h"
 #include "core/scripted_interaction.h"
 
 #include <gtest/gtest.h>
@@ -39,4 +40,27 @@ TEST(Interaction, ScriptedAnswersInOrderAndUnansweredCloseTheBox)
     EXPECT_EQ(ui.Unanswered(), 2);
     EXPECT_EQ(ui.TakeTexts(), (std::vector<std::string>{"Sure?", "Save?", "Again?"}));
     EXPECT_TRUE(ui.TakeTexts().empty());
+}
+
+TEST(Interaction, HeldMessagesWaitForTheReleaseButQuestionsGoThrough)
+{
+    ScriptedInteraction ui;
+    HoldingInteraction holding(ui);
+    holding.Hold();
+    ui.PushAnswer(Answer::Yes);
+    ReportException(holding, std::make_exception_ptr(Error("File not found!")));
+    holding.ShowWarning("Settings were reset");
+    EXPECT_TRUE(holding.Confirm("Go on?")) << "a question needs its answer at once";
+    EXPECT_EQ(ui.Beeps(), 1);
+    EXPECT_EQ(ui.TakeTexts(), std::vector<std::string>{"Go on?"});
+
+    holding.Release();
+    EXPECT_FALSE(holding.Holding());
+    ASSERT_EQ(ui.Questions().size(), 3u);
+    EXPECT_EQ(ui.Questions()[1].kind, MessageKind::Error);
+    EXPECT_EQ(ui.Questions()[2].kind, MessageKind::Warning);
+    EXPECT_EQ(ui.TakeTexts(), (std::vector<std::string>{"File not found!", "Settings were reset"}));
+
+    holding.ShowError("Later");
+    EXPECT_EQ(ui.TakeTexts(), std::vector<std::string>{"Later"});
 }

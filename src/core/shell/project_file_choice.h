@@ -1,0 +1,12 @@
+// The file choice offered when a project is opened or saved.
+#pragma once
+
+#include "core/interaction.h"
+
+namespace vellum::core {
+
+// Project files ("*.vpj"), starting in the program folder's "Projects" when it exists, else in
+// the program folder itself, with no file name proposed.
+FileChoice ProjectFileChoice();
+
+} // namespace vellum::core
