@@ -1,0 +1,49 @@
+// Registers the program with the desktop of the current user: a desktop entry, the MIME types
+// of its files, and the program as the default opener of its projects. Nothing here runs by
+// itself; the user asks for it with `vellum --install-desktop` or `vellum-cli desktop install`.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vellum::core {
+
+inline constexpr const char *kDesktopEntryName = "vellum.desktop";
+inline constexpr const char *kMimePackageName = "vellum-mime.xml";
+inline constexpr const char *kProjectMimeType = "application/x-vellum-project";
+
+// $XDG_DATA_HOME, else ~/.local/share.
+std::string DefaultDataHome();
+// $XDG_CONFIG_HOME, else ~/.config.
+std::string DefaultConfigHome();
+
+// The desktop entry's text with Exec naming the program (quoted where the path needs it).
+std::string DesktopEntryText(const std::string &programPath);
+// The shared-mime-info package with the program's own types.
+std::string MimePackageText();
+
+// Writes <dataHome>/applications/vellum.desktop and <dataHome>/mime/packages/vellum-mime.xml,
+// refreshes the MIME and desktop caches with update-mime-database and
+// update-desktop-database where they are installed, and makes the program the default for
+// projects in <configHome>/mimeapps.list, keeping every other line of that file.
+// Returns one line per step done; throws core::Error naming the file that failed.
+std::vector<std::string>
+InstallDesktopIntegration(const std::string &programPath,
+                          const std::string &dataHome = DefaultDataHome(),
+                          const std::string &configHome = DefaultConfigHome());
+
+// Removes what InstallDesktopIntegration wrote: the two files and the project default (only
+// when it still names this program), then refreshes the caches.
+std::vector<std::string>
+RemoveDesktopIntegration(const std::string &dataHome = DefaultDataHome(),
+                         const std::string &configHome = DefaultConfigHome());
+
+// mimeapps.list's text with `type=desktopId;` as the only default for the type under
+// [Default Applications] (the section is added when absent); all other lines stay as they are.
+std::string WithDefaultApplication(const std::string &mimeApps, const std::string &type,
+                                   const std::string &desktopId);
+// mimeapps.list's text without the default for the type when that default is desktopId.
+std::string WithoutDefaultApplication(const std::string &mimeApps, const std::string &type,
+                                      const std::string &desktopId);
+
+} // namespace vellum::core
