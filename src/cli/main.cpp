@@ -38,6 +38,7 @@ int main(int argc, char **argv)
     cli::RegisterSqlCommands(app);
     cli::RegisterCompareCommands(app);
     cli::RegisterRunCommand(app);
+    cli::RegisterDesktopCommands(app);
 
     try {
         app.parse(argc, argv);
