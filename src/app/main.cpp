@@ -2,6 +2,7 @@
 #include "core/error.h"
 #include "core/holding_interaction.h"
 #include "core/program_dir.h"
+#include "core/shell/desktop_integration.h"
 #include "core/system_ini_settings.h"
 #include "gui/app_icon.h"
 #include "gui/application.h"
@@ -31,19 +32,44 @@ constexpr const char *kUsage =
     "files; when Vellum is already running, hands them to the running program and ends.\n"
     "\n"
     "Options:\n"
-    "  -h, --help     show this help and end\n"
-    "  -v, --version  show the version and end\n"
+    "  -h, --help         show this help and end\n"
+    "  -v, --version      show the version and end\n"
+    "  --install-desktop  make Vellum the desktop's opener of its files for this user: a\n"
+    "                     desktop entry, the file types, and Vellum as the default for\n"
+    "                     projects (.vpj); then end\n"
+    "  --remove-desktop   take that back again; then end\n"
     "\n"
     "Qt's own options (for example -platform offscreen) are accepted as well.\n"
     "Settings live in the program folder: $VELLUM_HOME, else $XDG_DATA_HOME/vellum.\n";
 
-std::string ExecutableDir(const char *argv0)
+std::filesystem::path ExecutablePath(const char *argv0)
 {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec)
         exe = std::filesystem::absolute(argv0, ec);
-    return exe.parent_path().string();
+    return exe;
+}
+
+std::string ExecutableDir(const char *argv0)
+{
+    return ExecutablePath(argv0).parent_path().string();
+}
+
+// --install-desktop and --remove-desktop: prints each step; no window opens.
+int ChangeDesktopIntegration(bool install, const char *argv0)
+{
+    try {
+        const std::vector<std::string> report =
+            install ? vellum::core::InstallDesktopIntegration(ExecutablePath(argv0).string())
+                    : vellum::core::RemoveDesktopIntegration();
+        for (const std::string &line : report)
+            std::printf("%s\n", line.c_str());
+        return 0;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "vellum: %s\n", e.what());
+        return 1;
+    }
 }
 
 // The delivered data: beside an installed program, else the source tree's resources.
@@ -72,6 +98,8 @@ int main(int argc, char **argv)
             std::fputs(kUsage, stdout);
             return 0;
         }
+        if (!std::strcmp(argv[i], "--install-desktop") || !std::strcmp(argv[i], "--remove-desktop"))
+            return ChangeDesktopIntegration(argv[i][2] == 'i', argv[0]);
     }
 
     gui::Application app(argc, argv); // takes Qt's own options out of argv
