@@ -1,5 +1,6 @@
-// The `vellum` program itself: version and help without a display, and a second start that
-// hands its files to the running program.
+// The `vellum` program itself: version and help without a display, a second start that hands
+// its files to the running program, and the desktop opening a project through the registered
+// entry.
 #include "core/program_dir.h"
 #include "core/shell/reopen_list.h"
 #include "core/string_holder.h"
@@ -9,6 +10,7 @@
 #include <QLocalSocket>
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -45,6 +47,40 @@ private slots:
             QVERIFY2(out.contains(QLatin1String("vellum")) || out.contains(QLatin1String("Usage")),
                      qPrintable(out));
         }
+    }
+
+    // The desktop registration is a command of its own: it ends without a display and names
+    // the program itself in the desktop entry; removing takes the files away again.
+    void installAndRemoveDesktopNeedNoDisplay()
+    {
+        QTemporaryDir home;
+        QProcessEnvironment env = Environment(home.path(), false);
+        const QString data = home.filePath(QStringLiteral("data"));
+        const QString config = home.filePath(QStringLiteral("config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        const QString entry = data + QStringLiteral("/applications/vellum.desktop");
+
+        QProcess install;
+        install.setProcessEnvironment(env);
+        install.start(QStringLiteral(VELLUM_APP), {QStringLiteral("--install-desktop")});
+        QVERIFY(install.waitForFinished(20000));
+        QCOMPARE(install.exitCode(), 0);
+        QVERIFY2(install.readAllStandardOutput().contains(entry.toUtf8()), qPrintable(entry));
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString exec = QStringLiteral("Exec=%1 %F\n")
+                                 .arg(QFileInfo(QStringLiteral(VELLUM_APP)).canonicalFilePath());
+        QVERIFY2(QString::fromUtf8(file.readAll()).contains(exec), qPrintable(exec));
+        QVERIFY(QFile::exists(config + QStringLiteral("/mimeapps.list")));
+
+        QProcess remove;
+        remove.setProcessEnvironment(env);
+        remove.start(QStringLiteral(VELLUM_APP), {QStringLiteral("--remove-desktop")});
+        QVERIFY(remove.waitForFinished(20000));
+        QCOMPARE(remove.exitCode(), 0);
+        QVERIFY(!QFile::exists(entry));
+        QVERIFY(!QFile::exists(data + QStringLiteral("/mime/packages/vellum-mime.xml")));
     }
 
     void secondStartHandsItsFilesToTheRunningProgram()
@@ -94,6 +130,77 @@ private slots:
             first.waitForFinished(5000);
         }
         QLocalServer::removeServer(name); // the socket of the ended program
+    }
+
+    // The desktop opens a project with the program registered by --install-desktop: `gio open`
+    // starts the entry's Exec, which hands the file to the running program.
+    void desktopOpenHandsProjectToTheRunningProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
+            QSKIP("gio or update-mime-database is not installed");
+        QTemporaryDir home;
+        core::TStringHolder ini;
+        ini.Strings() = {"[Options]", "OPT_AskOnExit = 1"};
+        QVERIFY(ini.SaveToFile((home.path() + QStringLiteral("/System.ini")).toStdString(), false));
+        core::TStringHolder project;
+        project.Strings() = {"[ProjectType]", "PT = 1"};
+        const std::string file = (home.path() + QStringLiteral("/opened.vpj")).toStdString();
+        QVERIFY(project.SaveToFile(file, true));
+
+        QProcessEnvironment env = Environment(home.path(), true);
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        QProcess install;
+        install.setProcessEnvironment(env);
+        install.start(QStringLiteral(VELLUM_APP), {QStringLiteral("--install-desktop")});
+        QVERIFY(install.waitForFinished(20000));
+        QCOMPARE(install.exitCode(), 0);
+
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(QStringLiteral(VELLUM_APP), {});
+        QVERIFY(first.waitForStarted(20000));
+        core::SetProgramDir(home.path().toStdString());
+        const QString name = gui::RequestChannel::ServerName();
+        auto listening = [&] {
+            QLocalSocket probe;
+            probe.connectToServer(name);
+            const bool ok = probe.waitForConnected(200);
+            probe.abort();
+            return ok;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listening(), 20000);
+
+        // The program gio starts outlives gio: its output goes to a file, not to a pipe that
+        // closes when gio ends.
+        QProcess gio;
+        gio.setProcessEnvironment(env);
+        const QString log = home.filePath(QStringLiteral("gio.log"));
+        gio.setStandardOutputFile(log);
+        gio.setStandardErrorFile(log);
+        gio.start(QStringLiteral("gio"), {QStringLiteral("open"), QString::fromStdString(file)});
+        QVERIFY(gio.waitForFinished(20000));
+        auto logText = [&] {
+            QFile logFile(log);
+            return logFile.open(QIODevice::ReadOnly) ? logFile.readAll() : QByteArray();
+        };
+        QVERIFY2(gio.exitCode() == 0, logText().constData());
+        auto opened = [&] {
+            const auto list =
+                core::UpdateReopenList((home.path() + "/System.ini").toStdString(), std::nullopt);
+            return !list.empty() && list.front() == file;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(opened(), logText().constData(), 20000);
+        QVERIFY(first.state() == QProcess::Running);
+        first.terminate();
+        if (!first.waitForFinished(5000)) {
+            first.kill();
+            first.waitForFinished(5000);
+        }
+        QLocalServer::removeServer(name);
     }
 };
 
