@@ -75,9 +75,17 @@ std::string ExecArgument(const std::string &argument)
 
 // Writes the text beside the file first and renames it over the file, so that a reader never
 // sees half a file.
-void WriteFileAtomically(const fs::path &file, const std::string &text)
+// A file kept as a link (dotfiles under version control) is written where the link points, so
+// the link stays.
+void WriteFileAtomically(const fs::path &link, const std::string &text)
 {
     std::error_code ec;
+    fs::path file = link;
+    if (fs::is_symlink(link, ec)) {
+        file = fs::canonical(link, ec);
+        if (ec)
+            throw Error("cannot write " + link.string() + ": " + ec.message());
+    }
     fs::create_directories(file.parent_path(), ec);
     if (ec)
         throw Error("cannot create the folder " + file.parent_path().string() + ": " +

@@ -177,6 +177,17 @@ TEST_F(DesktopIntegration, MimeAppsCreatedWhenAbsent)
     EXPECT_EQ(ReadAll(MimeApps()), "[Default Applications]\n" + kProjectDefault + "\n");
 }
 
+TEST_F(DesktopIntegration, MimeAppsKeptAsLinkIsWrittenThroughTheLink)
+{
+    const fs::path target = m_dir.Path("dotfiles/mimeapps.list");
+    WriteAll(target, "[Default Applications]\ntext/plain=org.example.Editor.desktop;\n");
+    fs::create_directories(ConfigHome());
+    fs::create_symlink(target, MimeApps());
+    Install();
+    EXPECT_TRUE(fs::is_symlink(MimeApps()));
+    EXPECT_EQ(CountOf(ReadAll(target), kProjectDefault), 1u);
+}
+
 TEST_F(DesktopIntegration, RemoveDeletesWhatInstallWroteAndKeepsTheRest)
 {
     WriteAll(MimeApps(), "[Default Applications]\ntext/plain=org.example.Editor.desktop;\n");
