@@ -34,10 +34,10 @@ void WriteAll(const fs::path &file, const std::string &text)
     std::ofstream(file) << text;
 }
 
-size_t CountOf(const std::string &text, const std::string &part)
+size_t CountOf(const std::string &text, const std::string &piece)
 {
     size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
         ++count;
     return count;
 }
