@@ -104,8 +104,7 @@ TEST_F(DesktopIntegration, WritesEntryWithProgramPathAndTypes)
     const std::string entry = ReadAll(Entry());
     EXPECT_EQ(LineStartingWith(entry, "Exec="), "Exec=" + Program() + " %F");
     EXPECT_EQ(LineStartingWith(entry, "MimeType="),
-              "MimeType=application/x-vellum-project;application/x-dbf;"
-              "application/x-vellum-paradox;text/csv;");
+              "MimeType=application/x-vellum-project;application/x-dbf;text/csv;");
     EXPECT_EQ(LineStartingWith(entry, "Type="), "Type=Application");
     EXPECT_EQ(LineStartingWith(entry, "Icon="), "Icon=vellum");
     EXPECT_EQ(entry.find("@VELLUM_EXEC@"), std::string::npos);
