@@ -272,6 +272,11 @@ std::string MimePackageText()
     return desktop_templates::kMimePackage;
 }
 
+std::string IconText()
+{
+    return desktop_templates::kIcon;
+}
+
 std::string WithDefaultApplication(const std::string &mimeApps, const std::string &type,
                                    const std::string &desktopId)
 {
@@ -322,6 +327,15 @@ std::string WithoutDefaultApplication(const std::string &mimeApps, const std::st
     return changed ? Joined(lines) : mimeApps;
 }
 
+namespace {
+
+fs::path IconFile(const std::string &dataHome)
+{
+    return fs::path(dataHome) / "icons/hicolor/scalable/apps" / kIconFileName;
+}
+
+} // namespace
+
 std::vector<std::string> InstallDesktopIntegration(const std::string &programPath,
                                                    const std::string &dataHome,
                                                    const std::string &configHome)
@@ -337,6 +351,9 @@ std::vector<std::string> InstallDesktopIntegration(const std::string &programPat
     const fs::path package = mime / "packages" / kMimePackageName;
     WriteFileAtomically(package, MimePackageText());
     report.push_back("Wrote " + package.string());
+    const fs::path icon = IconFile(dataHome);
+    WriteFileAtomically(icon, IconText());
+    report.push_back("Wrote " + icon.string());
 
     RunCacheTool("update-mime-database", mime, report);
     RunCacheTool("update-desktop-database", applications, report);
@@ -360,6 +377,7 @@ std::vector<std::string> RemoveDesktopIntegration(const std::string &dataHome,
     const fs::path mime = fs::path(dataHome) / "mime";
     RemoveFile(applications / kDesktopEntryName, report);
     RemoveFile(mime / "packages" / kMimePackageName, report);
+    RemoveFile(IconFile(dataHome), report);
 
     std::error_code ec;
     if (fs::is_directory(mime / "packages", ec))

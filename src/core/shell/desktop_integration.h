@@ -11,6 +11,7 @@ namespace vellum::core {
 inline constexpr const char *kDesktopEntryName = "vellum.desktop";
 inline constexpr const char *kMimePackageName = "vellum-mime.xml";
 inline constexpr const char *kProjectMimeType = "application/x-vellum-project";
+inline constexpr const char *kIconFileName = "vellum.svg"; // the entry's Icon=vellum
 
 // $XDG_DATA_HOME, else ~/.local/share.
 std::string DefaultDataHome();
@@ -21,8 +22,11 @@ std::string DefaultConfigHome();
 std::string DesktopEntryText(const std::string &programPath);
 // The shared-mime-info package with the program's own types.
 std::string MimePackageText();
+// The program's icon (SVG), installed under icons/hicolor/scalable/apps.
+std::string IconText();
 
-// Writes <dataHome>/applications/vellum.desktop and <dataHome>/mime/packages/vellum-mime.xml,
+// Writes <dataHome>/applications/vellum.desktop, <dataHome>/mime/packages/vellum-mime.xml and
+// the icon <dataHome>/icons/hicolor/scalable/apps/vellum.svg,
 // refreshes the MIME and desktop caches with update-mime-database and
 // update-desktop-database where they are installed, and makes the program the default for
 // projects in <configHome>/mimeapps.list, keeping every other line of that file.
@@ -32,7 +36,7 @@ InstallDesktopIntegration(const std::string &programPath,
                           const std::string &dataHome = DefaultDataHome(),
                           const std::string &configHome = DefaultConfigHome());
 
-// Removes what InstallDesktopIntegration wrote: the two files and the project default (only
+// Removes what InstallDesktopIntegration wrote: the three files and the project default (only
 // when it still names this program), then refreshes the caches.
 std::vector<std::string>
 RemoveDesktopIntegration(const std::string &dataHome = DefaultDataHome(),

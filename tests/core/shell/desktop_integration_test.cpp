@@ -88,6 +88,10 @@ protected:
     fs::path Entry() const { return fs::path(DataHome()) / "applications/vellum.desktop"; }
     fs::path Package() const { return fs::path(DataHome()) / "mime/packages/vellum-mime.xml"; }
     fs::path MimeApps() const { return fs::path(ConfigHome()) / "mimeapps.list"; }
+    fs::path Icon() const
+    {
+        return fs::path(DataHome()) / "icons/hicolor/scalable/apps/vellum.svg";
+    }
     // An existing program: the desktop only offers entries whose Exec can be run.
     std::string Program() const { return fs::read_symlink("/proc/self/exe").string(); }
 
@@ -113,6 +117,8 @@ TEST_F(DesktopIntegration, WritesEntryWithProgramPathAndTypes)
     EXPECT_NE(package.find("<mime-type type=\"application/x-vellum-project\">"), std::string::npos);
     EXPECT_NE(package.find("<glob pattern=\"*.vpj\"/>"), std::string::npos);
     EXPECT_EQ(package.find("*.txt"), std::string::npos);
+    // The icon the entry names, where the desktop looks for it.
+    EXPECT_NE(ReadAll(Icon()).find("<svg "), std::string::npos);
     // No temporary file is left beside the written ones.
     for (const auto &file : fs::directory_iterator(Entry().parent_path()))
         EXPECT_TRUE(file.path().filename() == "vellum.desktop" ||
@@ -194,6 +200,7 @@ TEST_F(DesktopIntegration, RemoveDeletesWhatInstallWroteAndKeepsTheRest)
     RemoveDesktopIntegration(DataHome(), ConfigHome());
     EXPECT_FALSE(fs::exists(Entry()));
     EXPECT_FALSE(fs::exists(Package()));
+    EXPECT_FALSE(fs::exists(Icon()));
     EXPECT_EQ(ReadAll(MimeApps()),
               "[Default Applications]\ntext/plain=org.example.Editor.desktop;\n");
     // Removing again finds nothing to do.
