@@ -9,6 +9,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -31,6 +32,54 @@ private:
         else
             env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         return env;
+    }
+
+    // A program folder whose settings ask before exit, with a project file of that name.
+    static std::string PrepareHome(const QTemporaryDir &home, const QString &projectName)
+    {
+        core::TStringHolder ini;
+        ini.Strings() = {"[Options]", "OPT_AskOnExit = 1"};
+        if (!ini.SaveToFile((home.path() + QStringLiteral("/System.ini")).toStdString(), false))
+            return {};
+        core::TStringHolder project;
+        project.Strings() = {"[ProjectType]", "PT = 1"};
+        const std::string file = (home.path() + QLatin1Char('/') + projectName).toStdString();
+        return project.SaveToFile(file, true) ? file : std::string();
+    }
+
+    // Starts the program and waits until it listens on its request channel.
+    static bool StartListening(QProcess &program, const QProcessEnvironment &env,
+                               const QString &home)
+    {
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(VELLUM_APP), {});
+        if (!program.waitForStarted(20000))
+            return false;
+        core::SetProgramDir(home.toStdString());
+        const QString name = gui::RequestChannel::ServerName();
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 20000) {
+            QLocalSocket probe;
+            probe.connectToServer(name);
+            const bool ok = probe.waitForConnected(200);
+            probe.abort();
+            if (ok)
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+    // Ends a started program and removes the socket it leaves.
+    static void Stop(QProcess &program)
+    {
+        program.terminate();
+        if (!program.waitForFinished(5000)) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+        QLocalServer::removeServer(gui::RequestChannel::ServerName());
     }
 
 private slots:
@@ -86,30 +135,11 @@ private slots:
     void secondStartHandsItsFilesToTheRunningProgram()
     {
         QTemporaryDir home;
-        core::TStringHolder ini;
-        ini.Strings() = {"[Options]", "OPT_AskOnExit = 1"};
-        QVERIFY(ini.SaveToFile((home.path() + QStringLiteral("/System.ini")).toStdString(), false));
-        core::TStringHolder project;
-        project.Strings() = {"[ProjectType]", "PT = 1"};
-        const std::string file = (home.path() + QStringLiteral("/my project.vpj")).toStdString();
-        QVERIFY(project.SaveToFile(file, true));
+        const std::string file = PrepareHome(home, QStringLiteral("my project.vpj"));
+        QVERIFY(!file.empty());
 
         QProcess first;
-        first.setProcessEnvironment(Environment(home.path(), true));
-        first.start(QStringLiteral(VELLUM_APP), {});
-        QVERIFY(first.waitForStarted(20000));
-
-        // Wait until the first program listens on its channel.
-        core::SetProgramDir(home.path().toStdString());
-        const QString name = gui::RequestChannel::ServerName();
-        auto listening = [&] {
-            QLocalSocket probe;
-            probe.connectToServer(name);
-            const bool ok = probe.waitForConnected(200);
-            probe.abort();
-            return ok;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(listening(), 20000);
+        QVERIFY(StartListening(first, Environment(home.path(), true), home.path()));
 
         QProcess second;
         second.setProcessEnvironment(Environment(home.path(), true));
@@ -124,12 +154,7 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(opened(), 10000);
         QVERIFY(first.state() == QProcess::Running);
-        first.terminate();
-        if (!first.waitForFinished(5000)) {
-            first.kill();
-            first.waitForFinished(5000);
-        }
-        QLocalServer::removeServer(name); // the socket of the ended program
+        Stop(first);
     }
 
     // The desktop opens a project with the program registered by --install-desktop: `gio open`
@@ -140,13 +165,8 @@ private slots:
             QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
             QSKIP("gio or update-mime-database is not installed");
         QTemporaryDir home;
-        core::TStringHolder ini;
-        ini.Strings() = {"[Options]", "OPT_AskOnExit = 1"};
-        QVERIFY(ini.SaveToFile((home.path() + QStringLiteral("/System.ini")).toStdString(), false));
-        core::TStringHolder project;
-        project.Strings() = {"[ProjectType]", "PT = 1"};
-        const std::string file = (home.path() + QStringLiteral("/opened.vpj")).toStdString();
-        QVERIFY(project.SaveToFile(file, true));
+        const std::string file = PrepareHome(home, QStringLiteral("opened.vpj"));
+        QVERIFY(!file.empty());
 
         QProcessEnvironment env = Environment(home.path(), true);
         env.insert(QStringLiteral("HOME"), home.path());
@@ -160,19 +180,7 @@ private slots:
         QCOMPARE(install.exitCode(), 0);
 
         QProcess first;
-        first.setProcessEnvironment(env);
-        first.start(QStringLiteral(VELLUM_APP), {});
-        QVERIFY(first.waitForStarted(20000));
-        core::SetProgramDir(home.path().toStdString());
-        const QString name = gui::RequestChannel::ServerName();
-        auto listening = [&] {
-            QLocalSocket probe;
-            probe.connectToServer(name);
-            const bool ok = probe.waitForConnected(200);
-            probe.abort();
-            return ok;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(listening(), 20000);
+        QVERIFY(StartListening(first, env, home.path()));
 
         // The program gio starts outlives gio: its output goes to a file, not to a pipe that
         // closes when gio ends.
@@ -195,12 +203,7 @@ private slots:
         };
         QTRY_VERIFY2_WITH_TIMEOUT(opened(), logText().constData(), 20000);
         QVERIFY(first.state() == QProcess::Running);
-        first.terminate();
-        if (!first.waitForFinished(5000)) {
-            first.kill();
-            first.waitForFinished(5000);
-        }
-        QLocalServer::removeServer(name);
+        Stop(first);
     }
 };
 
