@@ -54,7 +54,7 @@ public:
     ~TDBGridPlus() override;
 
     // The dataset shown (not owned; nullptr detaches).
-    void SetDataset(engine::Dataset *dataset);
+    virtual void SetDataset(engine::Dataset *dataset);
     engine::Dataset *Dataset() const;
     DatasetTableModel *TableModel() const { return m_model; }
 
@@ -63,7 +63,7 @@ public:
     int CurrentColumn() const;
 
     // The grid's read-only flag: no editing at all.
-    void SetReadOnly(bool readOnly);
+    virtual void SetReadOnly(bool readOnly);
     bool ReadOnly() const { return m_readOnly; }
     // A read-only column gets no editor and only navigation keys. The columns' flags are
     // taken from their fields (core::IsReadOnlyColumn) whenever the columns are read again.

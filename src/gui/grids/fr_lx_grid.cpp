@@ -64,19 +64,15 @@ QString TFR_LxGrid::GridStateText(core::TLxGridState state)
 void TFR_LxGrid::SetDataset(engine::Dataset *dataset)
 {
     m_searchGrid->SetSearchMode(false);
-    m_searchGrid->SetDataset(dataset);
-    ShowRecordCount(dataset);
-    ShowDataSetState();
+    TFR_GridFrame::SetDataset(dataset);
     DBGridColumnReadonly();
     if (GridReadonly())
         m_searchGrid->SetSearchMode(true);
-    UpdateCommands();
 }
 
 void TFR_LxGrid::SetGridReadonly(bool readOnly)
 {
     TFR_GridFrame::SetGridReadonly(readOnly);
-    m_searchGrid->SetReadOnly(readOnly);
     m_searchStatus->setVisible(readOnly);
     m_searchGrid->SetSearchMode(readOnly);
     UpdateCommands();

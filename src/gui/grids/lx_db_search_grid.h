@@ -23,8 +23,8 @@ public:
     explicit TLxDBSearchGrid(QWidget *parent = nullptr);
     ~TLxDBSearchGrid() override;
 
-    void SetDataset(engine::Dataset *dataset);
-    void SetReadOnly(bool readOnly);
+    void SetDataset(engine::Dataset *dataset) override;
+    void SetReadOnly(bool readOnly) override;
     // On: the current state becomes the origin; off: the origin comes back, menus empty.
     void SetSearchMode(bool on);
 
