@@ -306,6 +306,7 @@ private slots:
         QVERIFY(!grid->isColumnHidden(nameColumn));
 
         // Switching the search off restores the origin and empties both menus.
+        QVERIFY(!frame.Command(QStringLiteral("MGrImport"))->isEnabled()); // read-only grid
         frame.SetGridReadonly(false);
         QVERIFY(!frame.SearchStatusBar()->isVisible());
         QVERIFY(frame.PastStatesMenu()->actions().isEmpty());
@@ -333,6 +334,7 @@ private slots:
         QVERIFY(!frame.Command(QStringLiteral("MGrFind"))->isEnabled());
         QVERIFY(!frame.Command(QStringLiteral("MGrSortasc"))->toolTip().isEmpty());
         QVERIFY(frame.Command(QStringLiteral("MGrExportCSV"))->isEnabled());
+        QVERIFY(frame.Command(QStringLiteral("MGrImport"))->isEnabled());
         frame.Popup()->hide();
 
         // Goto record 4, then one wheel notch up moves three records back.

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -229,6 +230,15 @@ private slots:
             grid->setFocus();
             QTest::keyClicks(grid, QStringLiteral("ko"));
             Save(window, QString::fromLatin1(shot.file));
+            if (shot.scheme == 0) {
+                // The popup with its commands; those whose windows come later are greyed.
+                QMenu *popup = frame->Popup();
+                popup->popup(grid->viewport()->mapToGlobal(QPoint(200, 60)));
+                popup->setActiveAction(frame->Command(QStringLiteral("MGrExport")));
+                Save(*popup, QStringLiteral("grid_popup_%1.png")
+                                 .arg(shot.language ? QStringLiteral("hu") : QStringLiteral("en")));
+                popup->hide();
+            }
             window.hide();
             TFInh_SaveForm::SetComponentTextLoader(nullptr);
         }

@@ -278,6 +278,7 @@ void TFR_GridFrame::UpdateCommands()
     enable("MGrSortasc", sortTable, WaitingReason());
     enable("MGrSortdesc", sortTable, WaitingReason());
     enable("MGrNyomtatas", open && OnPrint, WaitingReason());
+    enable("MGrImport", writable, readOnly); // its submenu holds nothing else
     enable("MGrImportClipB", writable, readOnly);
     enable("MgrImportCSV", writable, readOnly);
     for (const char *name : {"MGrExportClipB", "MGrExportCSV", "MGrExportXLS", "MGrExportXML"})
