@@ -6,11 +6,15 @@
 #include "core/system_ini_settings.h"
 #include "gui/app_icon.h"
 #include "gui/application.h"
+#include "gui/data_module.h"
 #include "gui/dialog_interaction.h"
 #include "gui/intro_form.h"
 #include "gui/main_form.h"
 #include "gui/message_translator.h"
 #include "gui/options_form.h"
+#include "gui/project_windows.h"
+#include "gui/projects/open_database_file.h"
+#include "gui/projects/project_classes.h"
 #include "gui/request_channel.h"
 #include "gui/save_form.h"
 
@@ -20,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,6 +130,17 @@ int main(int argc, char **argv)
 
     app.SetInteraction(&interaction);
     core::SystemIniSettings settings;
+    // The data module outlives the main window, whose project windows use its connections.
+    std::unique_ptr<gui::TFDM_Compo> dataModule;
+    try {
+        dataModule =
+            std::make_unique<gui::TFDM_Compo>(interaction, settings, core::MakeSecretStore());
+        gui::RegisterProjectWindows(*dataModule);
+        gui::CheckProjectWindows();
+    } catch (const std::exception &e) {
+        interaction.ShowError(e.what());
+        return 1;
+    }
     gui::TFAlt_MainForm mainForm(interaction, settings);
     dialogs.SetParent(&mainForm);
     try {
@@ -134,6 +150,10 @@ int main(int argc, char **argv)
         interaction.ShowError(e.what()); // the program cannot run without its settings
         return 1;
     }
+    mainForm.DatabaseFileOpener = [&](const std::string &path) {
+        return gui::OpenDatabaseFile(mainForm, *dataModule, path);
+    };
+    mainForm.OnAllClosed = [&] { dataModule->CloseConnections(); };
 
     gui::InstallWindowTexts(settings);
 

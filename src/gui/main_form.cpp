@@ -499,7 +499,7 @@ bool TFAlt_MainForm::OpenFileGuarded(const std::string &path)
 
 void TFAlt_MainForm::OpenProjectDialog()
 {
-    const auto chosen = m_interaction.ChooseOpenFile(core::ProjectFileChoice());
+    const auto chosen = m_interaction.ChooseOpenFile(core::OpenFileChoice());
     if (chosen && !chosen->empty())
         OpenFile(*chosen);
 }

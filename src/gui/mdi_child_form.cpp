@@ -27,6 +27,17 @@ QMdiSubWindow *TFInh_MDIChildForm::SubWindow() const
     return qobject_cast<QMdiSubWindow *>(parentWidget());
 }
 
+void TFInh_MDIChildForm::ApplyComponentTexts()
+{
+    const QString before = windowTitle();
+    TFInh_SaveForm::ApplyComponentTexts();
+    if (windowTitle() == before)
+        return;
+    BaseCaption = windowTitle();
+    if (!FileName.empty())
+        SetFileCaption();
+}
+
 void TFInh_MDIChildForm::SetFileCaption()
 {
     setWindowTitle(BaseCaption + QLatin1String(": ") + QString::fromStdString(FileName));

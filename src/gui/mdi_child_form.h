@@ -34,6 +34,9 @@ public:
     virtual int ShowProperties() { return -1; }
     virtual int OpenDataSets() { return -1; }
 
+    // The caption of the language becomes the base of the file caption.
+    void ApplyComponentTexts() override;
+
     // The close request: true when the window may close (see closeEvent).
     bool CloseQuery();
 

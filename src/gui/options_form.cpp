@@ -113,7 +113,16 @@ void InstallWindowTexts(const core::Settings &settings)
         if (file.isEmpty())
             return;
         TCompPropLoader loader = TCompPropLoader::ForWindows(file);
-        for (const QString &section : {QStringLiteral("Inherited"), className}) {
+        // The sections of the window's base classes come first, so that a project window
+        // takes the texts of the project window base and then its own.
+        QStringList sections{className};
+        for (const QMetaObject *m = form.metaObject()->superClass(); m; m = m->superClass()) {
+            const QString base = QString::fromLatin1(m->className()).section(QLatin1Char(':'), -1);
+            if (base.startsWith(QLatin1String("TF")) && base != QLatin1String("TFInh_SaveForm"))
+                sections.prepend(base);
+        }
+        sections.prepend(QStringLiteral("Inherited"));
+        for (const QString &section : sections) {
             loader.IniFileSection = section;
             loader.LoadTexts(form);
         }

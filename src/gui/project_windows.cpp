@@ -1,13 +1,11 @@
 // The window classes of the four project types.
 #include "gui/project_windows.h"
 
+#include "core/error.h"
 #include "core/shell/project_type.h"
-#include "gui/mdi_child_form.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
 
 #include <array>
+#include <string>
 
 namespace vellum::gui {
 
@@ -19,20 +17,11 @@ std::array<ProjectWindowCreator, core::kProjectTypes.size()> &Creators()
     return creators;
 }
 
-// A project window of a type whose own window is not registered: the lifecycle of the base
-// with the type's caption and a note of what it holds.
-TFInh_MDIChildForm *CreatePlainProjectWindow(TFAlt_MainForm &mainForm, int pt)
+std::string MissingWindowText(int pt)
 {
     const auto &info = core::kProjectTypes[static_cast<std::size_t>(pt)];
-    auto *window = new TFInh_MDIChildForm(mainForm, QString::fromUtf8(info.windowCaption));
-    window->setObjectName(QString::fromLatin1(info.windowClass));
-    auto *layout = new QVBoxLayout(window);
-    auto *label = new QLabel(QString::fromUtf8(info.windowCaption), window);
-    label->setObjectName(QStringLiteral("LabProjectType"));
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    window->resize(480, 320);
-    return window;
+    return "No window is registered for the project type " + std::to_string(pt) + " (" +
+           info.windowClass + ")";
 }
 
 } // namespace
@@ -43,13 +32,24 @@ void RegisterProjectWindow(int pt, ProjectWindowCreator creator)
         Creators()[static_cast<std::size_t>(pt)] = std::move(creator);
 }
 
+void CheckProjectWindows()
+{
+    std::string missing;
+    for (int pt = 0; pt < static_cast<int>(Creators().size()); ++pt)
+        if (!Creators()[static_cast<std::size_t>(pt)])
+            missing += (missing.empty() ? "" : "\n") + MissingWindowText(pt);
+    if (!missing.empty())
+        throw core::Error(missing);
+}
+
 TFInh_MDIChildForm *CreateProjectWindow(TFAlt_MainForm &mainForm, int pt)
 {
     if (pt < 0 || pt >= static_cast<int>(Creators().size()))
         return nullptr;
-    if (const auto &creator = Creators()[static_cast<std::size_t>(pt)])
-        return creator(mainForm);
-    return CreatePlainProjectWindow(mainForm, pt);
+    const auto &creator = Creators()[static_cast<std::size_t>(pt)];
+    if (!creator)
+        throw core::Error(MissingWindowText(pt));
+    return creator(mainForm);
 }
 
 } // namespace vellum::gui

@@ -22,7 +22,7 @@ public:
     static void SetComponentTextLoader(TextLoader loader);
 
     // Applies the texts now (done once automatically before the first show).
-    void ApplyComponentTexts();
+    virtual void ApplyComponentTexts();
     // Applies the texts to any window, also one not derived from this class (the main window).
     static void LoadTextsOf(QWidget &window);
     // Reloads the texts of every open window: this class's windows and main windows.

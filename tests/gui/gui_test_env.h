@@ -4,12 +4,17 @@
 
 #include "core/program_dir.h"
 #include "core/scripted_interaction.h"
+#include "core/shell/project_type.h"
 #include "core/string_holder.h"
 #include "core/system_ini_settings.h"
+#include "gui/mdi_child_form.h"
+#include "gui/project_windows.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <filesystem>
 #include <memory>
@@ -63,5 +68,21 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Plain project windows (the lifecycle of the base and a label with the type's caption) for
+// tests of the shell, which need no data sources.
+inline void RegisterPlainProjectWindows()
+{
+    for (const core::ProjectTypeInfo &info : core::kProjectTypes) {
+        RegisterProjectWindow(info.pt, [info](TFAlt_MainForm &mainForm) {
+            auto *window = new TFInh_MDIChildForm(mainForm, QString::fromUtf8(info.windowCaption));
+            window->setObjectName(QString::fromLatin1(info.windowClass));
+            auto *label = new QLabel(QString::fromUtf8(info.windowCaption), window);
+            label->setObjectName(QStringLiteral("LabProjectType"));
+            (new QVBoxLayout(window))->addWidget(label);
+            return window;
+        });
+    }
+}
 
 } // namespace vellum::gui::test

@@ -63,6 +63,7 @@ private:
     void Flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 private slots:
+    void initTestCase() { test::RegisterPlainProjectWindows(); }
     void init()
     {
         m_folder = std::make_unique<test::ProgramFolder>();

@@ -71,6 +71,7 @@ class OptionsFormTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { test::RegisterPlainProjectWindows(); }
     void firstStartWritesTheDefaultsAndTheDialogShowsThem()
     {
         test::ProgramFolder folder;

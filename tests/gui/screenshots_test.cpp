@@ -2,8 +2,10 @@
 // window, and the preferences dialog in both languages and two schemes, written as PNGs to
 // $VELLUM_SCREENSHOT_DIR. Runs under Xvfb; skipped without it.
 #include "core/scripted_interaction.h"
+#include "engine/alias_store.h"
 #include "engine/sql/query_dataset.h"
 #include "engine/sql/sqlite_connection.h"
+#include "gui/data_module.h"
 #include "gui/grids/fr_lx_grid.h"
 #include "gui/grids/lx_db_search_grid.h"
 #include "gui/lx_status_bar.h"
@@ -11,6 +13,8 @@
 #include "gui/mdi_child_form.h"
 #include "gui/message_translator.h"
 #include "gui/options_form.h"
+#include "gui/projects/project_classes.h"
+#include "gui/projects/torzs_db_compare.h"
 #include "gui/tool_form.h"
 #include "gui_test_env.h"
 
@@ -63,6 +67,7 @@ private:
 private slots:
     void initTestCase()
     {
+        test::RegisterPlainProjectWindows();
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("screenshots need an X server (Xvfb)");
         QString dir = qEnvironmentVariable("VELLUM_SCREENSHOT_DIR");
@@ -99,6 +104,90 @@ private slots:
         for (auto *w : main.ProjectWindows())
             w->Modified = false;
         folder.SetOption("OPT_AskOnExit", "1");
+    }
+
+    // The data source page of a compare project: a dBASE table of a folder alias against an
+    // SQLite query with a filter; the key fields chosen.
+    void projectDataSourcePageInBothLanguages()
+    {
+        for (int language : {0, 1}) {
+            test::ProgramFolder folder;
+            folder.CopyResources();
+            folder.SetOption("OPT_Lang", std::to_string(language));
+            folder.settings.LoadLanguage(-1);
+            InstallWindowTexts(folder.settings);
+            MessageTranslator messages;
+            messages.Switch(MessageFileOf(folder.settings.Language()));
+            const std::string data = folder.Path("Data");
+            QDir().mkpath(QString::fromStdString(data));
+            for (const char *name : {"payments.dbf", "payments.cdx"})
+                QFile::copy(QStringLiteral(VELLUM_TEST_DATA "/dbf/") + QLatin1String(name),
+                            QString::fromStdString(data + "/" + name));
+            {
+                engine::SqliteConnection db(engine::Alias{
+                    "Sales", {{"DRIVER", "SQLITE"}, {"DATABASE", data + "/sales.sqlite"}}});
+                db.Connect();
+                db.Execute("CREATE TABLE payments (paymentid INTEGER PRIMARY KEY, projectid "
+                           "INTEGER, amount NUMERIC, paid DATE)");
+            }
+            engine::AliasStore aliases;
+            aliases.Set(engine::Alias{"Accounts", {{"DRIVER", "STANDARD"}, {"PATH", data}}});
+            aliases.Set(engine::Alias{
+                "Sales", {{"DRIVER", "SQLITE"}, {"DATABASE", data + "/sales.sqlite"}}});
+            aliases.Save(TFDM_Compo::AliasFileName());
+            core::ScriptedInteraction ui;
+            TFPar_Options options(folder.settings, ui);
+            options.Prepare();
+            TFDM_Compo dm(ui, folder.settings, std::make_unique<core::MemorySecretStore>());
+            RegisterProjectWindows(dm);
+            const std::string project =
+                folder.WriteProject(QStringLiteral("Projects/payments.vpj"),
+                                    {"[ProjectType]",
+                                     "PT=1",
+                                     "[DbSource]",
+                                     "DBS_DBTYPE=1",
+                                     "DBS_BDETALIAS=Accounts",
+                                     "DBS_BDETNAME=payments.dbf",
+                                     "DBS_BDETNDXNAME=",
+                                     "DBS_BDETTYPE=1",
+                                     "DBS_BDETUPDMODE=0",
+                                     "DBS_BDETAUREFRE=1",
+                                     "DBS_BDETEXCL=0",
+                                     "DBS_BDETFILTER=DbSourceDBS_BDETFILTER",
+                                     "DBS_BDETFLTMODE1=1",
+                                     "DBS_BDETFLTMODE2=0",
+                                     "[DbDest]",
+                                     "DBS_DBTYPE=2",
+                                     "DBS_BDEQALIAS=Sales",
+                                     "DBS_BDEQSQL=DbDestDBS_BDEQSQL",
+                                     "DBS_BDEQUPDMODE=1",
+                                     "DBS_BDEQAUREFRE=0",
+                                     "DBS_BDEQREQLIVE=1",
+                                     "DBS_BDEQFILTER=DbDestDBS_BDEQFILTER",
+                                     "DBS_BDEQFLTMODE1=0",
+                                     "DBS_BDEQFLTMODE2=0",
+                                     "[DbDestDBS_BDEQSQL]",
+                                     "select paymentid, projectid, amount, paid",
+                                     "from payments",
+                                     "[DbDestDBS_BDEQFILTER]",
+                                     "amount > 0",
+                                     "[LBoxDdbFields]",
+                                     "0",
+                                     "1"});
+            TFAlt_MainForm main(ui, folder.settings);
+            TFInh_SaveForm::LoadTextsOf(main);
+            main.resize(1100, 720);
+            main.show();
+            QVERIFY(main.OpenFileGuarded(project));
+            Save(main, QStringLiteral("project_data_sources_%1.png")
+                           .arg(QLatin1String(language ? "hu" : "en")));
+            for (auto *w : main.ProjectWindows())
+                w->Modified = false;
+            folder.SetOption("OPT_AskOnExit", "1");
+            main.close();
+            TFInh_SaveForm::SetComponentTextLoader(nullptr);
+        }
+        test::RegisterPlainProjectWindows();
     }
 
     void preferencesInBothLanguagesAndTwoSchemes()

@@ -70,7 +70,8 @@ std::vector<DescriptorGridRow> ShowDescriptorGrid(const TStringHolder &holder,
         return rows;
 
     static const RowText textRows[] = {{"Text filename:", Shown::Plain},
-                                       {"Character(s) separating", Shown::Plain}};
+                                       {"Character(s) separating", Shown::Plain},
+                                       {"Field(s) size", Shown::Plain}};
     static const RowText tableRows[] = {
         {"Alias name:", Shown::Plain},       {"Table name:", Shown::Plain},
         {"Index Name:", Shown::Plain},       {"Table type:", Shown::TableType},
@@ -98,6 +99,7 @@ std::vector<DescriptorGridRow> ShowDescriptorGrid(const TStringHolder &holder,
     }
     for (std::size_t i = 0; i < count && i + 1 < rows.size(); ++i)
         Relabel(rows[i + 1], table[i], texts);
+    rows[0].caption = "Data source:";
     rows[0].value = ListText(texts.pages, type);
     return rows;
 }

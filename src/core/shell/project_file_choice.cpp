@@ -21,4 +21,13 @@ FileChoice ProjectFileChoice()
     return choice;
 }
 
+FileChoice OpenFileChoice()
+{
+    FileChoice choice = ProjectFileChoice();
+    choice.filter = "Vellum file and database files (*.vpj *.dbf *.db *.txt *.csv)|"
+                    "*.vpj;*.dbf;*.db;*.txt;*.csv|" +
+                    std::string(kProjectFilter);
+    return choice;
+}
+
 } // namespace vellum::core

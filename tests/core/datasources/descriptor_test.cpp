@@ -387,6 +387,7 @@ TEST(DescriptorGrid, TableRowsShowCaptionsAndListTexts)
         h.WriteString(n, k, v);
     const std::vector<DescriptorGridRow> rows = ShowDescriptorGrid(h, n);
     ASSERT_EQ(rows.size(), 11u);
+    EXPECT_EQ(rows[0].caption, "Data source:");
     EXPECT_EQ(rows[0].value, "BDE table");
     EXPECT_EQ(rows[1].caption, "Alias name:");
     EXPECT_EQ(rows[4].caption, "Table type:");

@@ -1,0 +1,70 @@
+// The shared data module.
+#include "gui/data_module.h"
+
+#include "core/datasources/data_source_chooser.h"
+#include "core/datasources/project_descriptors.h"
+#include "core/program_dir.h"
+#include "engine/file_io.h"
+#include "gui/datasources/assoc_file_wnd.h"
+#include "gui/datasources/db_sourcing_form.h"
+#include "gui/options_form.h"
+
+namespace vellum::gui {
+
+TFDM_Compo::TFDM_Compo(core::Interaction &interaction, core::Settings &settings,
+                       std::unique_ptr<core::SecretStore> secrets, QWidget *dialogParent)
+    : m_interaction(interaction), m_settings(settings), m_secrets(std::move(secrets))
+{
+    if (!m_secrets)
+        m_secrets = std::make_unique<core::MemorySecretStore>();
+    m_userSql.SeparateChar = '|';
+    LoadAliases();
+    m_dbSourcing =
+        std::make_unique<TFPar_DBSourcing>(m_session, *m_secrets, m_interaction, dialogParent);
+    m_assocFileWnd =
+        std::make_unique<TFAlt_AssocFileWnd>(m_session, *m_secrets, m_interaction, dialogParent);
+}
+
+TFDM_Compo::~TFDM_Compo()
+{
+    // The dialogs may hold datasets of the session's connections.
+    m_assocFileWnd.reset();
+    m_dbSourcing.reset();
+    CloseConnections();
+}
+
+core::TStringHolder &TFDM_Compo::SHSystem()
+{
+    return gui::SHSystem();
+}
+
+core::TStringHolder &TFDM_Compo::SHCharCHG()
+{
+    return gui::SHCharCHG();
+}
+
+std::string TFDM_Compo::AliasFileName()
+{
+    return core::ProgramDir() + "Aliases.ini";
+}
+
+void TFDM_Compo::LoadAliases()
+{
+    const std::string file = AliasFileName();
+    m_session.Aliases() =
+        engine::FileExists(file) ? engine::AliasStore::Load(file) : engine::AliasStore{};
+}
+
+bool TFDM_Compo::EditDescriptor(core::TStringHolder &project, const std::string &descriptor)
+{
+    core::DataSourceChooser &chooser = m_dbSourcing->Chooser();
+    chooser.DescriptorName() = descriptor;
+    chooser.SaveStringHolder().Strings().clear();
+    core::CopyDescriptorSections(project, chooser.SaveStringHolder(), descriptor);
+    if (!m_dbSourcing->Execute())
+        return false;
+    core::CopyDescriptorSections(chooser.SaveStringHolder(), project, descriptor);
+    return true;
+}
+
+} // namespace vellum::gui
