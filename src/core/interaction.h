@@ -8,8 +8,9 @@
 
 namespace vellum::core {
 
-enum class Answer { Ok, Yes, No, Cancel };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Answer { Ok, Yes, No, Cancel, All };
+// OkCancelAll: OK for the chosen items, All for every item, Cancel.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, OkCancelAll };
 enum class MessageKind { Information, Warning, Error, Confirmation };
 
 // A file choice. The filter has the form "Text(*.ext)|*.ext|All files (*.*)|*.*": pairs of a

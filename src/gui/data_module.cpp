@@ -7,6 +7,8 @@
 #include "engine/file_io.h"
 #include "gui/datasources/assoc_file_wnd.h"
 #include "gui/datasources/db_sourcing_form.h"
+#include "gui/listing/filter_fields_form.h"
+#include "gui/listing/sort_table_form.h"
 #include "gui/options_form.h"
 
 namespace vellum::gui {
@@ -23,11 +25,15 @@ TFDM_Compo::TFDM_Compo(core::Interaction &interaction, core::Settings &settings,
         std::make_unique<TFPar_DBSourcing>(m_session, *m_secrets, m_interaction, dialogParent);
     m_assocFileWnd =
         std::make_unique<TFAlt_AssocFileWnd>(m_session, *m_secrets, m_interaction, dialogParent);
+    m_sortTable = std::make_unique<TFAlt_SortTable>(m_settings, m_interaction, dialogParent);
+    m_filterFields = std::make_unique<TFAlt_FilterFields>(m_settings, m_interaction, dialogParent);
 }
 
 TFDM_Compo::~TFDM_Compo()
 {
-    // The dialogs may hold datasets of the session's connections.
+    // The windows may hold datasets of the session's connections.
+    m_filterFields.reset();
+    m_sortTable.reset();
     m_assocFileWnd.reset();
     m_dbSourcing.reset();
     CloseConnections();

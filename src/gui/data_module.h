@@ -1,7 +1,8 @@
 // TFDM_Compo: the shared data module. Created once at start-up, before the windows that use
 // it, it owns the database session with one logged-in connection per alias, the saved
-// passwords, the shared holders and the dialogs made once (the data source dialog and the
-// "Associate database" dialog). Project windows reach these through it.
+// passwords, the shared holders and the windows made once (the data source dialog, the
+// "Associate database" dialog, the sort and filter windows). Project windows reach these through
+// it.
 #pragma once
 
 #include "core/datasources/secret_store.h"
@@ -19,6 +20,8 @@ namespace vellum::gui {
 
 class TFPar_DBSourcing;
 class TFAlt_AssocFileWnd;
+class TFAlt_SortTable;
+class TFAlt_FilterFields;
 
 class TFDM_Compo {
 public:
@@ -42,6 +45,8 @@ public:
 
     TFPar_DBSourcing &DBSourcing() { return *m_dbSourcing; }
     TFAlt_AssocFileWnd &AssocFileWnd() { return *m_assocFileWnd; }
+    TFAlt_SortTable &SortTable() { return *m_sortTable; }
+    TFAlt_FilterFields &FilterFields() { return *m_filterFields; }
 
     // Descriptor N of the project in the data source dialog: its sections are copied into the
     // dialog, the dialog is shown, and after a confirmation they are copied back (which marks
@@ -63,6 +68,8 @@ private:
     core::TStringHolder m_userSql;
     std::unique_ptr<TFPar_DBSourcing> m_dbSourcing;
     std::unique_ptr<TFAlt_AssocFileWnd> m_assocFileWnd;
+    std::unique_ptr<TFAlt_SortTable> m_sortTable;
+    std::unique_ptr<TFAlt_FilterFields> m_filterFields;
 };
 
 } // namespace vellum::gui

@@ -4,6 +4,7 @@
 #include "core/string_helpers.h"
 #include "gui/db_log_dlg.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -75,9 +76,14 @@ core::Answer DialogInteraction::Ask(core::MessageKind kind, const std::string &t
     case core::Buttons::YesNoCancel:
         qtButtons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         break;
+    case core::Buttons::OkCancelAll:
+        qtButtons = QMessageBox::Ok | QMessageBox::YesToAll | QMessageBox::Cancel;
+        break;
     }
     QMessageBox box(icon, QApplication::applicationDisplayName(), DisplayText(text), qtButtons,
                     Parent());
+    if (QAbstractButton *all = box.button(QMessageBox::YesToAll))
+        all->setText(QCoreApplication::translate("DialogInteraction", "&All"));
     switch (box.exec()) {
     case QMessageBox::Ok:
         return Answer::Ok;
@@ -85,6 +91,8 @@ core::Answer DialogInteraction::Ask(core::MessageKind kind, const std::string &t
         return Answer::Yes;
     case QMessageBox::No:
         return Answer::No;
+    case QMessageBox::YesToAll:
+        return Answer::All;
     default:
         if (buttons == core::Buttons::Ok)
             return Answer::Ok;

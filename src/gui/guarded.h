@@ -1,5 +1,5 @@
 // Runs a command of a window under the application's error handler: a user's cancel shows
-// nothing, any other error beeps and shows its message.
+// nothing, any other error beeps and shows its message. And the hourglass of long commands.
 #pragma once
 
 #include "core/interaction.h"
@@ -10,5 +10,14 @@ namespace vellum::gui {
 
 // True when the command ran to its end; false after an error or a cancel.
 bool RunGuarded(core::Interaction &interaction, const std::function<void()> &command);
+
+// The hourglass for the lifetime of the object, also when the work fails.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
 
 } // namespace vellum::gui

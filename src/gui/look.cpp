@@ -3,6 +3,8 @@
 // flat form.
 #include "gui/look.h"
 
+#include "gui/guarded.h"
+
 #include "gui/save_form.h"
 
 #include <QAbstractButton>
@@ -44,14 +46,6 @@ namespace {
 
 constexpr const char *kStyledProperty = "vellumLookApplied";
 constexpr const char *kShowHintProperty = "ShowHint";
-
-// The hourglass while the look is being applied.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 // The platform style with the scroll bar width of the scheme and, for the flat form, scroll
 // bars painted as plain areas without bevels.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -170,6 +171,29 @@ void TFInh_ToolForm::closeEvent(QCloseEvent *event)
 {
     SavePlace();
     event->accept(); // hidden, not destroyed
+    if (m_loop)
+        m_loop->quit();
+}
+
+int TFInh_ToolForm::ExecModal()
+{
+    m_result = 0; // QDialog::Rejected
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    QEventLoop loop;
+    m_loop = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    m_loop = nullptr;
+    setWindowModality(Qt::NonModal);
+    return m_result;
+}
+
+void TFInh_ToolForm::Finish(int result)
+{
+    m_result = result;
+    close();
 }
 
 void TFInh_ToolForm::resizeEvent(QResizeEvent *event)

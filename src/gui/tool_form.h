@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QRect>
 
+class QEventLoop;
 class QToolButton;
 
 namespace vellum::gui {
@@ -44,6 +45,11 @@ public:
 
     core::TStringHolder SHSaveForm;
 
+    // Shows the window modally until Finish; QDialog::Rejected when it was closed otherwise.
+    int ExecModal();
+    // Ends a modal showing with the result (and hides the window).
+    void Finish(int result);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -69,6 +75,8 @@ private:
     int m_savedHeight = 0;
     QPoint m_dragOffset;
     bool m_dragging = false;
+    int m_result = 0;
+    QEventLoop *m_loop = nullptr;
 };
 
 } // namespace vellum::gui

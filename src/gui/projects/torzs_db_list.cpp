@@ -45,8 +45,7 @@ TFTorzsDBList::TFTorzsDBList(TFAlt_MainForm &mainForm, TFDM_Compo &dataModule)
                                                "switch it off to edit the records"));
     connect(m_actReadOnly, &QAction::toggled, this,
             [this] { RunGuarded(MainForm().Interaction(), [this] { ApplyViewSettings(); }); });
-    DatabaseToolBar()->addSeparator();
-    DatabaseToolBar()->addAction(m_actReadOnly);
+    CreateCommands();
 }
 
 TFTorzsDBList::~TFTorzsDBList()
@@ -78,6 +77,7 @@ void TFTorzsDBList::ApplyViewSettings()
     core::DataSource &source = Source();
     if (!SourceDataset()) {
         m_frame->SetDataset(nullptr);
+        UpdateCommands();
         return;
     }
     const bool readOnly = m_actReadOnly->isChecked();
@@ -98,6 +98,7 @@ void TFTorzsDBList::ApplyViewSettings()
     m_frame->SetDataset(SourceDataset());
     m_frame->RebuildColumns();
     m_frame->SetGridReadonly(readOnly);
+    UpdateCommands();
     TDBGridPlus *grid = m_frame->MyDBSearchGrid();
     if (grid->model() && grid->model()->columnCount() > 0)
         grid->setCurrentIndex(grid->model()->index(

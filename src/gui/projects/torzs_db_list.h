@@ -5,9 +5,14 @@
 
 #include "gui/projects/torzs_form.h"
 
+#include <functional>
+
+class QMenu;
+
 namespace vellum::gui {
 
 class TFR_LxGrid;
+class TDBGridPlus;
 
 class TFTorzsDBList : public TFInh_Torzs {
     Q_OBJECT
@@ -23,11 +28,34 @@ public:
     // grid, the first column chosen.
     void ApplyViewSettings();
 
+    // A command of the window by its name ("DataSetFirst", "Act_DSUPackTbl", ...).
+    QAction *Command(const QString &name) const;
+    // Enables each command: every one needs the open source dataset and a database grid as
+    // the window's active control; the table commands also need a table.
+    void UpdateCommands();
+
 protected:
     void DataSourceChosen(Side side) override;
     void SideClosing(Side side) override;
 
 private:
+    void CreateCommands();
+    QAction *AddCommand(const char *name, const QString &caption, QMenu *menu, bool toolBar,
+                        const std::function<void()> &run);
+    void DeleteRecords();
+    void UndeleteRecords();
+    // Runs an operation that may close and open the source: the grid lets go of the dataset
+    // first and shows it again afterwards, also when the operation failed.
+    void RunDetached(const std::function<void()> &operation);
+    // RunDetached on the source table (an error when the source is no table).
+    void RunOnTable(const std::function<void(core::TableSource &)> &operation);
+    // After renaming, deleting or detaching the index: the descriptor follows the table.
+    void DescribeSourceAgain();
+    core::TableSource &SourceTable();
+    int SourceTypeNumber() const;
+    TDBGridPlus *Grid() const;
+    bool GridIsActive() const;
+
     TFR_LxGrid *m_frame;
     QAction *m_actReadOnly;
 };
