@@ -150,6 +150,7 @@ void TFTorzsDBList::CreateCommands()
                 RunOnTable([&](core::TableSource &table) { core::SortTable(table, fields); });
         });
         window.ExecModal();
+        Grid()->setFocus();
     });
     QAction *find = AddCommand("Act_DSSFindReplFld", QStringLiteral("Find and replace..."), search,
                                false, [] {});
@@ -162,6 +163,7 @@ void TFTorzsDBList::CreateCommands()
         TFAlt_FilterFields &window = DataModule().FilterFields();
         window.SetDataset(SourceDataset());
         window.ExecModal();
+        Grid()->setFocus();
     });
     AddCommand("Act_DSSDropFilter", QStringLiteral("Drop filter"), search, false,
                [dataset] { core::DropFilter(dataset()); });
@@ -302,7 +304,9 @@ void TFTorzsDBList::DescribeSourceAgain()
 
 bool TFTorzsDBList::GridIsActive() const
 {
-    const QWidget *focus = QApplication::focusWidget();
+    // The control that has or last had the focus in the main window: a modal window on top
+    // does not change which control the commands act on.
+    const QWidget *focus = window()->focusWidget();
     return focus && (focus == Grid() || Grid()->isAncestorOf(focus));
 }
 

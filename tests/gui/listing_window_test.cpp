@@ -1,0 +1,326 @@
+// The listing window driven through its commands on real tables: the read-only switch and an
+// edit that reaches the file, deleting with its questions, sorting by the window of two
+// fields, include/exclude filters and the filter window, going to a record, and which
+// commands a page or a data source allows.
+#include "core/scripted_interaction.h"
+#include "engine/dbf/dbf_dataset.h"
+#include "engine/dbf/dbf_table.h"
+#include "gui/data_module.h"
+#include "gui/grids/fr_lx_grid.h"
+#include "gui/grids/lx_db_search_grid.h"
+#include "gui/listing/filter_fields_form.h"
+#include "gui/listing/sort_table_form.h"
+#include "gui/main_form.h"
+#include "gui/options_form.h"
+#include "gui/projects/project_classes.h"
+#include "gui/projects/torzs_db_list.h"
+#include "gui_test_env.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace vellum;
+using namespace vellum::gui;
+
+namespace {
+
+struct Person {
+    const char *name, *city;
+    int amount;
+};
+const Person kPeople[] = {{"Smith", "Paris", 10},
+                          {"Baker", "Rome", 20},
+                          {"Smith", "Berlin", 30},
+                          {"Abbot", "Paris", 40},
+                          {"Baker", "Oslo", 50}};
+
+// The NAME column of the file, read afresh (deleted records left out).
+QStringList NamesInFile(const std::string &path, const char *field = "NAME")
+{
+    engine::DbfDataset ds;
+    ds.SetFileName(path);
+    ds.Open();
+    QStringList names;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        names << QString::fromStdString(ds.FieldByName(field).AsString());
+    return names;
+}
+
+} // namespace
+
+class ListingWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::ProgramFolder> m_folder;
+    std::unique_ptr<core::ScriptedInteraction> m_ui;
+    std::unique_ptr<TFDM_Compo> m_dm;
+    std::unique_ptr<TFAlt_MainForm> m_main;
+    std::string m_table;
+
+    TFTorzsDBList *OpenTable(const std::string &path)
+    {
+        const std::filesystem::path p(path);
+        const std::string project = m_folder->WriteProject(
+            QStringLiteral("Projects/list.vpj"),
+            {"[ProjectType]", "PT=2", "[DbSource]", "DBS_DBTYPE=1",
+             "DBS_BDETALIAS=" + p.parent_path().string(), "DBS_BDETNAME=" + p.filename().string(),
+             "DBS_BDETNDXNAME=", "DBS_BDETTYPE=2", "DBS_BDETUPDMODE=0", "DBS_BDETAUREFRE=0",
+             "DBS_BDETEXCL=0", "DBS_BDETFILTER=DbSourceDBS_BDETFILTER", "DBS_BDETFLTMODE1=0",
+             "DBS_BDETFLTMODE2=0", "[LBoxSdbFields]", "0", "1"});
+        if (!m_main->OpenFileGuarded(project))
+            return nullptr;
+        auto *w = dynamic_cast<TFTorzsDBList *>(m_main->ActiveProject());
+        if (w) {
+            w->TSFotorzs()->setCurrentIndex(1);
+            w->FR_LxGridView()->MyDBSearchGrid()->setFocus();
+            QCoreApplication::processEvents();
+        }
+        return w;
+    }
+    void Trigger(TFTorzsDBList *w, const char *name)
+    {
+        QAction *a = w->Command(QString::fromLatin1(name));
+        QVERIFY2(a, name);
+        QVERIFY2(a->isEnabled(),
+                 qPrintable(QString::fromLatin1(name) + QLatin1String(": ") + a->toolTip()));
+        a->trigger();
+    }
+    static QStringList Visible(engine::Dataset &ds)
+    {
+        QStringList names;
+        const engine::Bookmark here = ds.GetBookmark();
+        for (ds.First(); !ds.Eof(); ds.Next())
+            names << QString::fromStdString(ds.FieldByName("NAME").AsString());
+        if (here.IsValid())
+            ds.GotoBookmark(here);
+        return names;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_folder = std::make_unique<test::ProgramFolder>();
+        m_folder->CopyResources();
+        m_folder->settings.LoadLanguage(-1);
+        SHSystem().LoadFromFile(m_folder->settings.Language().uiTextFile, false);
+        m_ui = std::make_unique<core::ScriptedInteraction>();
+        m_dm = std::make_unique<TFDM_Compo>(*m_ui, m_folder->settings,
+                                            std::make_unique<core::MemorySecretStore>());
+        RegisterProjectWindows(*m_dm);
+    }
+    void init()
+    {
+        m_table = m_folder->Path("people.dbf");
+        std::filesystem::remove(m_table);
+        engine::DbfTable::Create(m_table, engine::DbfFlavor::DBase3,
+                                 {{"NAME", 'C', 12}, {"CITY", 'C', 12}, {"AMOUNT", 'N', 6}}, 1252);
+        engine::DbfDataset ds;
+        ds.SetFileName(m_table);
+        ds.Open();
+        for (const Person &p : kPeople) {
+            ds.Append();
+            ds.FieldByName("NAME").SetAsString(p.name);
+            ds.FieldByName("CITY").SetAsString(p.city);
+            ds.FieldByName("AMOUNT").SetAsInteger(p.amount);
+            ds.Post();
+        }
+        ds.Close();
+        m_main = std::make_unique<TFAlt_MainForm>(*m_ui, m_folder->settings);
+        m_main->show();
+    }
+    void cleanup()
+    {
+        for (auto *w : m_main->ProjectWindows())
+            w->Modified = false;
+        m_main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(m_ui->AllAnswersUsed());
+        m_ui->Reset();
+    }
+    void cleanupTestCase()
+    {
+        m_dm.reset();
+        m_folder.reset();
+    }
+
+    void commandsNeedTheGridAndTableCommandsATable()
+    {
+        TFTorzsDBList *w = OpenTable(m_table);
+        QVERIFY(w);
+        QVERIFY(w->Command(QStringLiteral("DataSetNext"))->isEnabled());
+        QVERIFY(w->Command(QStringLiteral("Act_DSUPackTbl"))->isEnabled());
+        // On the first page the grid is not the active control.
+        w->TSFotorzs()->setCurrentIndex(0);
+        w->StrGrSdb()->setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(!w->Command(QStringLiteral("DataSetNext"))->isEnabled());
+        QVERIFY(!w->Command(QStringLiteral("Act_DSUExportCSV"))->isEnabled());
+    }
+
+    void theReadOnlySwitchLetsAnEditReachTheFile()
+    {
+        TFTorzsDBList *w = OpenTable(m_table);
+        QVERIFY(w);
+        TLxDBSearchGrid *grid = w->FR_LxGridView()->MyDBSearchGrid();
+        QVERIFY(w->DataSetReadOnly()->isChecked());
+        QVERIFY(w->FR_LxGridView()->GridReadonly());
+        w->DataSetReadOnly()->trigger(); // off: the dataset opens writable
+        QVERIFY(!w->FR_LxGridView()->GridReadonly());
+        grid = w->FR_LxGridView()->MyDBSearchGrid();
+        grid->setFocus();
+        QCoreApplication::processEvents();
+        Trigger(w, "DataSetLast");
+        Trigger(w, "DataSetEdit");
+        w->SourceDataset()->FieldByName("CITY").SetAsString("Bergen");
+        Trigger(w, "DataSetPost");
+        QCOMPARE(NamesInFile(m_table, "CITY").last(), QStringLiteral("Bergen"));
+    }
+
+    void deletingAsksWithTheKeyFieldsOrForTheSelectedRows()
+    {
+        TFTorzsDBList *w = OpenTable(m_table);
+        QVERIFY(w);
+        w->DataSetReadOnly()->trigger();
+        TLxDBSearchGrid *grid = w->FR_LxGridView()->MyDBSearchGrid();
+        grid->setFocus();
+        QCoreApplication::processEvents();
+        Trigger(w, "DataSetFirst");
+        m_ui->PushAnswer(core::Answer::No);
+        Trigger(w, "DataSetDelete");
+        QCOMPARE(m_ui->TakeTexts(),
+                 std::vector<std::string>{"Delete record?\r\nNAME: Smith\r\nCITY: Paris\r\n"});
+        QCOMPARE(NamesInFile(m_table).size(), 5);
+
+        // Three selected rows go with one question.
+        grid->clearSelection();
+        for (int row : {0, 2, 4})
+            grid->selectionModel()->select(grid->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        m_ui->PushAnswer(core::Answer::Yes);
+        Trigger(w, "DataSetDelete");
+        QCOMPARE(m_ui->TakeTexts(), std::vector<std::string>{"Delete all selected records?"});
+        QCOMPARE(NamesInFile(m_table),
+                 (QStringList{QStringLiteral("Baker"), QStringLiteral("Abbot")}));
+    }
+
+    void theSortWindowSortsByTwoFields()
+    {
+        TFTorzsDBList *w = OpenTable(m_table);
+        QVERIFY(w);
+        TFAlt_SortTable &window = m_dm->SortTable();
+        bool driven = false;
+        QTimer::singleShot(0, &window, [&] {
+            struct Close {
+                TFAlt_SortTable &w;
+                ~Close()
+                {
+                    if (w.isVisible())
+                        w.close();
+                }
+            } close{window};
+            auto add = [&](const QString &field) {
+                window.lbFields()->setCurrentItem(
+                    window.lbFields()->findItems(field, Qt::MatchExactly).first());
+                window.Button(QStringLiteral("BtnAdd"))->click();
+            };
+            QVERIFY(!window.Button(QStringLiteral("BtnOK"))->isEnabled());
+            add(QStringLiteral("NAME"));
+            add(QStringLiteral("AMOUNT"));
+            window.lbSortOrder()->setCurrentRow(1);
+            window.Button(QStringLiteral("BtnSortOrder"))->click();
+            QCOMPARE(window.lbSortOrder()->item(1)->text(), QStringLiteral("- AMOUNT"));
+            driven = true;
+            window.Button(QStringLiteral("BtnOK"))->click();
+        });
+        Trigger(w, "Act_DSSSortFlds");
+        QVERIFY(driven);
+        QCOMPARE(NamesInFile(m_table, "AMOUNT"),
+                 (QStringList{QStringLiteral("40"), QStringLiteral("50"), QStringLiteral("20"),
+                              QStringLiteral("30"), QStringLiteral("10")}));
+        // The grid shows the sorted table.
+        QCOMPARE(w->FR_LxGridView()->MyDBSearchGrid()->model()->rowCount(), 5);
+        QVERIFY(w->FR_LxGridView()->Dataset() == w->SourceDataset());
+    }
+
+    void includeExcludeAndTheFilterWindow()
+    {
+        TFTorzsDBList *w = OpenTable(m_table);
+        QVERIFY(w);
+        TLxDBSearchGrid *grid = w->FR_LxGridView()->MyDBSearchGrid();
+        engine::Dataset &ds = *w->SourceDataset();
+        grid->setCurrentIndex(grid->model()->index(0, 1)); // CITY of Smith, Paris
+        Trigger(w, "Act_DSSFiltInc");
+        QCOMPARE(QString::fromStdString(ds.Filter()), QStringLiteral("(CITY = 'Paris')"));
+        QCOMPARE(Visible(ds), (QStringList{QStringLiteral("Smith"), QStringLiteral("Abbot")}));
+        grid->setCurrentIndex(grid->model()->index(0, 0)); // NAME Smith
+        Trigger(w, "Act_DSSFiltExc");
+        QCOMPARE(Visible(ds), QStringList{QStringLiteral("Abbot")});
+
+        TFAlt_FilterFields &window = m_dm->FilterFields();
+        QTimer::singleShot(0, &window, [&] {
+            // A failed check returns early: the window still closes.
+            struct Close {
+                TFAlt_FilterFields &w;
+                ~Close()
+                {
+                    if (w.isVisible())
+                        w.close();
+                }
+            } close{window};
+            QCOMPARE(window.REFilter()->toPlainText(),
+                     QStringLiteral("(CITY = 'Paris') and (NAME <> 'Smith')"));
+            window.REFilter()->clear();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            const QPoint amount =
+                window.LBoxFields()->visualItemRect(window.LBoxFields()->item(2)).center();
+            QTest::mouseClick(window.LBoxFields()->viewport(), Qt::LeftButton, {}, amount);
+            QTest::mouseDClick(window.LBoxFields()->viewport(), Qt::LeftButton, {}, amount);
+            window.Button(QStringLiteral("BtnOp8"))->click(); // ">"
+            QTest::keyClicks(window.REFilter(), QStringLiteral("25"));
+            window.Button(QStringLiteral("BtnSetFilter"))->click();
+        });
+        Trigger(w, "Act_DSSSetFilter");
+        QCOMPARE(QString::fromStdString(ds.Filter()), QStringLiteral("AMOUNT  > 25"));
+        QCOMPARE(Visible(ds), (QStringList{QStringLiteral("Smith"), QStringLiteral("Abbot"),
+                                           QStringLiteral("Baker")}));
+        Trigger(w, "Act_DSSDropFilter");
+        QCOMPARE(Visible(ds).size(), 5);
+    }
+
+    void goToRecordPastTheEndStopsOnTheLast()
+    {
+        TFTorzsDBList *w = OpenTable(m_table);
+        QVERIFY(w);
+        m_ui->PushText("9");
+        Trigger(w, "Act_DSSGotoRecNum");
+        QCOMPARE(w->SourceDataset()->FieldByName("AMOUNT").AsString(), std::string("50"));
+    }
+
+    void packTakesTheDeletedRecordsOut()
+    {
+        TFTorzsDBList *w = OpenTable(m_table);
+        QVERIFY(w);
+        w->DataSetReadOnly()->trigger();
+        w->FR_LxGridView()->MyDBSearchGrid()->setFocus();
+        QCoreApplication::processEvents();
+        Trigger(w, "DataSetFirst");
+        m_ui->PushAnswer(core::Answer::Yes);
+        Trigger(w, "DataSetDelete");
+        m_ui->TakeTexts();
+        const auto sizeBefore = std::filesystem::file_size(m_table);
+        Trigger(w, "Act_DSUPackTbl");
+        QCOMPARE(m_ui->TakeTexts(), std::vector<std::string>{"Pack DBASE table is succesful!"});
+        QVERIFY(std::filesystem::file_size(m_table) < sizeBefore);
+        QCOMPARE(w->FR_LxGridView()->MyDBSearchGrid()->model()->rowCount(), 4);
+    }
+};
+
+QTEST_MAIN(ListingWindowTest)
+#include "listing_window_test.moc"
