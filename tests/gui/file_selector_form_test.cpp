@@ -4,13 +4,16 @@
 // written in another case. "System.ini" and "AssociateFiles.ini" are checked on disk.
 #include "core/shell/associate_choices.h"
 #include "core/shell/folder_aliases.h"
+#include "gui/dialog_interaction.h"
 #include "gui/options_form.h"
 #include "gui/shell/file_selector_form.h"
 #include "gui_test_env.h"
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -229,6 +232,28 @@ private slots:
         aliases->setEditText(QStringLiteral("archive"));
         tool.Action(QStringLiteral("ActModifyAlias"))->trigger();
         QCOMPARE(AliasLines(), std::vector<std::string>{"Archive=" + Data().toStdString()});
+    }
+
+    // The desktop's input box: the popup's title and prompt, the typed name.
+    void popupAsksInTheDesktopsInputBox()
+    {
+        DialogInteraction desktop;
+        TFToolFileSelect tool(m_folder->settings, desktop);
+        tool.show();
+        tool.GoToFolder(Data());
+        QString title, prompt;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            prompt = box->labelText();
+            QTest::keyClicks(box->findChild<QLineEdit *>(), QStringLiteral("Work"));
+            box->accept();
+        });
+        tool.TreePopup()->actions().front()->trigger();
+        QCOMPARE(title, QStringLiteral("Add alias"));
+        QCOMPARE(prompt, QStringLiteral("NewValue"));
+        QCOMPARE(AliasLines(), std::vector<std::string>{"Work=" + Data().toStdString()});
     }
 };
 

@@ -3,9 +3,8 @@
 
 #include "core/error.h"
 #include "desktop_templates.h"
+#include "engine/unicode.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -482,14 +481,6 @@ std::vector<std::string> DefaultDataDirs()
 
 namespace {
 
-bool EqualsIgnoringAsciiCase(const std::string &a, const std::string &b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // The extension with its dot (".dbf"); throws for an empty one.
 std::string DottedExtension(const std::string &extension)
 {
@@ -517,7 +508,7 @@ void ScanGlobs(const fs::path &file, const std::string &glob, int &bestWeight, s
         if (fields.size() < 3)
             continue;
         const bool caseSensitive = fields.size() > 3 && fields[3].find("cs") != std::string::npos;
-        if (caseSensitive ? fields[2] != glob : !EqualsIgnoringAsciiCase(fields[2], glob))
+        if (caseSensitive ? fields[2] != glob : !engine::EqualsAsciiNoCase(fields[2], glob))
             continue;
         const int weight = std::atoi(fields[0].c_str());
         if (weight > bestWeight) {

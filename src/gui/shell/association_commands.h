@@ -11,7 +11,8 @@ namespace vellum::gui {
 
 class TFPar_Options;
 
-// The program path goes into the desktop entry.
+// The program path goes into the desktop entry. The commands use the interaction for as long
+// as the dialog lives.
 void InstallAssociationCommands(TFPar_Options &options, core::Interaction &interaction,
                                 const std::string &programPath);
 
