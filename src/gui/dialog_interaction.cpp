@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace vellum::gui {
@@ -127,6 +128,19 @@ std::optional<std::string> DialogInteraction::ChooseSaveFile(const core::FileCho
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
+}
+
+std::optional<std::string> DialogInteraction::AskText(const std::string &title,
+                                                      const std::string &prompt,
+                                                      const std::string &proposed)
+{
+    QInputDialog dialog(Parent());
+    dialog.setWindowTitle(QString::fromStdString(title));
+    dialog.setLabelText(DisplayText(prompt));
+    dialog.setTextValue(QString::fromStdString(proposed));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue().toStdString();
 }
 
 std::optional<core::LoginAnswer> DialogInteraction::AskLogin(const core::LoginRequest &request)

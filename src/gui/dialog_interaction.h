@@ -19,6 +19,9 @@ public:
                      core::Buttons buttons) override;
     std::optional<std::string> ChooseOpenFile(const core::FileChoice &choice) override;
     std::optional<std::string> ChooseSaveFile(const core::FileChoice &choice) override;
+    // An input box with the title, the prompt and the proposed text.
+    std::optional<std::string> AskText(const std::string &title, const std::string &prompt,
+                                       const std::string &proposed) override;
     // The "Database login" dialog.
     std::optional<core::LoginAnswer> AskLogin(const core::LoginRequest &request) override;
     void Beep() override;

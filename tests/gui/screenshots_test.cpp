@@ -1,5 +1,6 @@
 // Screenshots for checking the look by eye: the main window with an open project and a tool
-// window, and the preferences dialog in both languages and two schemes, written as PNGs to
+// window, the preferences dialog in both languages and two schemes, and the file selector and
+// the "Associate other files" dialog in both languages, written as PNGs to
 // $VELLUM_SCREENSHOT_DIR. Runs under Xvfb; skipped without it.
 #include "core/scripted_interaction.h"
 #include "engine/alias_store.h"
@@ -15,18 +16,23 @@
 #include "gui/options_form.h"
 #include "gui/projects/project_classes.h"
 #include "gui/projects/torzs_db_compare.h"
+#include "gui/shell/assoc_files_form.h"
+#include "gui/shell/file_selector_form.h"
 #include "gui/tool_form.h"
 #include "gui_test_env.h"
 
 #include <QAction>
 #include <QBuffer>
+#include <QComboBox>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -329,6 +335,55 @@ private slots:
                 popup->hide();
             }
             window.hide();
+            TFInh_SaveForm::SetComponentTextLoader(nullptr);
+        }
+    }
+
+    // The file selector on a folder of table files reached through an alias, and the
+    // "Associate other files" dialog, in both languages.
+    void fileSelectorAndAssociationsInBothLanguages()
+    {
+        QTemporaryDir data;
+        for (const char *name : {"customers.dbf", "INVOICES.DBF", "orders.dbf", "stock.db",
+                                 "prices.csv", "towns.txt", "readme.doc"}) {
+            QFile file(data.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        for (const char *name : {"archive", "exports"})
+            QVERIFY(QDir(data.path()).mkdir(QString::fromLatin1(name)));
+        for (const int language : {0, 1}) {
+            const QString suffix = language ? QStringLiteral("hu") : QStringLiteral("en");
+            test::ProgramFolder folder;
+            folder.CopyResources();
+            folder.SetOption("OPT_Lang", std::to_string(language));
+            folder.settings.LoadLanguage(-1);
+            InstallWindowTexts(folder.settings);
+            core::ScriptedInteraction ui;
+            TFPar_Options options(folder.settings, ui);
+            options.Prepare();
+
+            TFToolFileSelect tool(folder.settings, ui);
+            tool.OpenDatabaseFile = [](const std::string &) { return true; };
+            options.ApplyTo(tool);
+            tool.move(120, 80);
+            tool.show();
+            tool.GoToFolder(data.path());
+            tool.AliasCombo()->setEditText(QStringLiteral("Customers"));
+            tool.AddAlias();
+            QTRY_COMPARE(tool.ListedFiles().size(), 6);
+            QVERIFY(tool.SelectFile(QStringLiteral("customers.dbf")));
+            tool.FileList()->setFocus();
+            QTest::qWait(300);
+            tool.FolderTree()->scrollTo(tool.FolderTree()->currentIndex(),
+                                        QAbstractItemView::PositionAtCenter);
+            Save(tool, QStringLiteral("file_selector_%1.png").arg(suffix));
+            tool.close();
+
+            TFAlt_AssocFiles dialog(ui, "/usr/bin/vellum");
+            options.ApplyTo(dialog);
+            dialog.show();
+            Save(dialog, QStringLiteral("assoc_files_%1.png").arg(suffix));
+            dialog.hide();
             TFInh_SaveForm::SetComponentTextLoader(nullptr);
         }
     }

@@ -3,6 +3,7 @@
 
 #include "core/error.h"
 #include "desktop_templates.h"
+#include "engine/unicode.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -24,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char *kDefaultSection = "[Default Applications]";
+constexpr const char *kAddedSection = "[Added Associations]";
 constexpr const char *kExecPlaceholder = "@VELLUM_EXEC@";
 
 std::string HomeSubfolder(const char *variable, const char *underHome)
@@ -224,21 +226,102 @@ bool KeyValue(const std::string &line, const std::string &type, std::string &val
     return true;
 }
 
-// Calls edit on every line inside a [Default Applications] section; edit returns false to drop
-// the line.
+// Calls edit on every line inside the section (every part of it, when it occurs more than
+// once); edit returns false to drop the line.
 template <class Edit>
-std::vector<std::string> EditDefaultLines(const std::vector<std::string> &lines, Edit edit)
+std::vector<std::string> EditSectionLines(const std::vector<std::string> &lines,
+                                          const std::string &section, Edit edit)
 {
     std::vector<std::string> result;
-    bool inDefaults = false;
+    bool inSection = false;
     for (std::string line : lines) {
         if (IsSectionHeader(line))
-            inDefaults = Trimmed(line) == kDefaultSection;
-        else if (inDefaults && !edit(line))
+            inSection = Trimmed(line) == section;
+        else if (inSection && !edit(line))
             continue;
         result.push_back(line);
     }
     return result;
+}
+
+// The desktop ids of a list value ("a.desktop;b.desktop;"), without empty ones.
+std::vector<std::string> DesktopIds(const std::string &value)
+{
+    std::vector<std::string> ids;
+    std::istringstream in(value);
+    std::string id;
+    while (std::getline(in, id, ';'))
+        if (!Trimmed(id).empty())
+            ids.push_back(Trimmed(id));
+    return ids;
+}
+
+std::string IdList(const std::vector<std::string> &ids)
+{
+    std::string value;
+    for (const std::string &id : ids)
+        value += id + ";";
+    return value;
+}
+
+// The lines with `type=ids` put first into the section, which is added at the end when absent;
+// any earlier line of the type in the section is dropped.
+std::vector<std::string> WithEntry(const std::vector<std::string> &original,
+                                   const std::string &section, const std::string &type,
+                                   const std::vector<std::string> &ids)
+{
+    std::vector<std::string> lines = EditSectionLines(original, section, [&](std::string &line) {
+        std::string value;
+        return !KeyValue(line, type, value);
+    });
+    const std::string entry = type + "=" + IdList(ids);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (Trimmed(lines[i]) == section) {
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1, entry);
+            return lines;
+        }
+    }
+    if (!lines.empty() && !Trimmed(lines.back()).empty())
+        lines.emplace_back();
+    lines.push_back(section);
+    lines.push_back(entry);
+    return lines;
+}
+
+// The ids listed for the type in the section (the first line of the type).
+std::vector<std::string> IdsOf(const std::vector<std::string> &lines, const std::string &section,
+                               const std::string &type)
+{
+    std::vector<std::string> ids;
+    bool found = false;
+    EditSectionLines(lines, section, [&](std::string &line) {
+        std::string value;
+        if (!found && KeyValue(line, type, value)) {
+            ids = DesktopIds(value);
+            found = true;
+        }
+        return true;
+    });
+    return ids;
+}
+
+// The lines without desktopId in the type's lines of the section; a line left without ids is
+// dropped. changed tells whether the id was there.
+std::vector<std::string> WithoutId(const std::vector<std::string> &lines,
+                                   const std::string &section, const std::string &type,
+                                   const std::string &desktopId, bool &changed)
+{
+    return EditSectionLines(lines, section, [&](std::string &line) {
+        std::string value;
+        if (!KeyValue(line, type, value))
+            return true;
+        std::vector<std::string> ids = DesktopIds(value);
+        if (std::erase(ids, desktopId) == 0)
+            return true;
+        changed = true;
+        line = type + "=" + IdList(ids);
+        return !ids.empty();
+    });
 }
 
 fs::path MimeAppsFile(const std::string &configHome)
@@ -280,22 +363,7 @@ std::string IconText()
 std::string WithDefaultApplication(const std::string &mimeApps, const std::string &type,
                                    const std::string &desktopId)
 {
-    std::vector<std::string> lines = EditDefaultLines(Lines(mimeApps), [&](std::string &line) {
-        std::string value;
-        return !KeyValue(line, type, value);
-    });
-    const std::string entry = type + "=" + desktopId + ";";
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (Trimmed(lines[i]) == kDefaultSection) {
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1, entry);
-            return Joined(lines);
-        }
-    }
-    if (!lines.empty() && !Trimmed(lines.back()).empty())
-        lines.emplace_back();
-    lines.emplace_back(kDefaultSection);
-    lines.push_back(entry);
-    return Joined(lines);
+    return Joined(WithEntry(Lines(mimeApps), kDefaultSection, type, {desktopId}));
 }
 
 std::string WithoutDefaultApplication(const std::string &mimeApps, const std::string &type,
@@ -303,27 +371,27 @@ std::string WithoutDefaultApplication(const std::string &mimeApps, const std::st
 {
     bool changed = false;
     const std::vector<std::string> lines =
-        EditDefaultLines(Lines(mimeApps), [&](std::string &line) {
-            std::string value;
-            if (!KeyValue(line, type, value))
-                return true;
-            std::string kept;
-            std::istringstream ids(value);
-            std::string id;
-            bool named = false;
-            while (std::getline(ids, id, ';')) {
-                id = Trimmed(id);
-                if (id == desktopId)
-                    named = true;
-                else if (!id.empty())
-                    kept += id + ";";
-            }
-            if (!named)
-                return true;
-            changed = true;
-            line = type + "=" + kept;
-            return !kept.empty();
-        });
+        WithoutId(Lines(mimeApps), kDefaultSection, type, desktopId, changed);
+    return changed ? Joined(lines) : mimeApps;
+}
+
+std::string WithDefaultAndAssociation(const std::string &mimeApps, const std::string &type,
+                                      const std::string &desktopId)
+{
+    std::vector<std::string> lines = WithEntry(Lines(mimeApps), kDefaultSection, type, {desktopId});
+    std::vector<std::string> associated = IdsOf(lines, kAddedSection, type);
+    std::erase(associated, desktopId);
+    associated.insert(associated.begin(), desktopId);
+    return Joined(WithEntry(lines, kAddedSection, type, associated));
+}
+
+std::string WithoutDefaultAndAssociation(const std::string &mimeApps, const std::string &type,
+                                         const std::string &desktopId)
+{
+    bool changed = false;
+    std::vector<std::string> lines =
+        WithoutId(Lines(mimeApps), kDefaultSection, type, desktopId, changed);
+    lines = WithoutId(lines, kAddedSection, type, desktopId, changed);
     return changed ? Joined(lines) : mimeApps;
 }
 
@@ -397,6 +465,117 @@ std::vector<std::string> RemoveDesktopIntegration(const std::string &dataHome,
         }
     }
     return report;
+}
+
+std::vector<std::string> DefaultDataDirs()
+{
+    std::vector<std::string> dirs;
+    const char *value = std::getenv("XDG_DATA_DIRS");
+    std::istringstream in(value && *value ? value : "/usr/local/share:/usr/share");
+    std::string dir;
+    while (std::getline(in, dir, ':'))
+        if (!dir.empty() && dir.front() == '/')
+            dirs.push_back(dir);
+    return dirs;
+}
+
+namespace {
+
+// The extension with its dot (".dbf"); throws for an empty one.
+std::string DottedExtension(const std::string &extension)
+{
+    const std::string trimmed = Trimmed(extension);
+    if (trimmed.empty() || trimmed == ".")
+        throw Error("no file extension given");
+    return trimmed.front() == '.' ? trimmed : "." + trimmed;
+}
+
+// Reads one globs2 file ("weight:type:glob[:flags]" lines) and keeps the type of the "*.ext"
+// glob with the highest weight found so far.
+void ScanGlobs(const fs::path &file, const std::string &glob, int &bestWeight, std::string &type)
+{
+    std::string text;
+    if (!ReadFile(file, text))
+        return;
+    for (const std::string &line : Lines(text)) {
+        if (line.empty() || line.front() == '#')
+            continue;
+        std::vector<std::string> fields;
+        std::istringstream in(line);
+        std::string field;
+        while (std::getline(in, field, ':'))
+            fields.push_back(field);
+        if (fields.size() < 3)
+            continue;
+        const bool caseSensitive = fields.size() > 3 && fields[3].find("cs") != std::string::npos;
+        if (caseSensitive ? fields[2] != glob : !engine::EqualsAsciiNoCase(fields[2], glob))
+            continue;
+        const int weight = std::atoi(fields[0].c_str());
+        if (weight > bestWeight) {
+            bestWeight = weight;
+            type = fields[1];
+        }
+    }
+}
+
+// The extension's MIME type; throws when the MIME database has none.
+std::string RequiredMimeType(const std::string &extension, const std::string &dataHome)
+{
+    const std::string type = MimeTypeOfExtension(extension, dataHome);
+    if (type.empty())
+        throw Error("The desktop's MIME database has no file type for *" +
+                    DottedExtension(extension) +
+                    " files, so no program can be made their default; nothing was changed.");
+    return type;
+}
+
+} // namespace
+
+std::string MimeTypeOfExtension(const std::string &extension, const std::string &dataHome,
+                                const std::vector<std::string> &dataDirs)
+{
+    const std::string glob = "*" + DottedExtension(extension);
+    int bestWeight = -1;
+    std::string type;
+    // The user's own database first: on equal weights it wins.
+    ScanGlobs(fs::path(dataHome) / "mime/globs2", glob, bestWeight, type);
+    for (const std::string &dir : dataDirs)
+        ScanGlobs(fs::path(dir) / "mime/globs2", glob, bestWeight, type);
+    return type;
+}
+
+std::vector<std::string> SetDefaultFor(const std::string &extension, const std::string &programPath,
+                                       const std::string &dataHome, const std::string &configHome)
+{
+    std::vector<std::string> report;
+    std::error_code ec;
+    if (!fs::exists(fs::path(dataHome) / "applications" / kDesktopEntryName, ec))
+        report = InstallDesktopIntegration(programPath, dataHome, configHome);
+    const std::string type = RequiredMimeType(extension, dataHome);
+    const fs::path mimeApps = MimeAppsFile(configHome);
+    std::string text;
+    ReadFile(mimeApps, text);
+    const std::string updated = WithDefaultAndAssociation(text, type, kDesktopEntryName);
+    if (updated != text)
+        WriteFileAtomically(mimeApps, updated);
+    report.push_back("Made Vellum the default for *" + DottedExtension(extension) + " files (" +
+                     type + ") in " + mimeApps.string());
+    return report;
+}
+
+std::vector<std::string> UnsetDefaultFor(const std::string &extension, const std::string &dataHome,
+                                         const std::string &configHome)
+{
+    const std::string type = RequiredMimeType(extension, dataHome);
+    const std::string files = "*" + DottedExtension(extension) + " files (" + type + ")";
+    const fs::path mimeApps = MimeAppsFile(configHome);
+    std::string text;
+    ReadFile(mimeApps, text);
+    const std::string updated = WithoutDefaultAndAssociation(text, type, kDesktopEntryName);
+    if (updated == text)
+        return {"Vellum was not the default for " + files + "; nothing was changed"};
+    WriteFileAtomically(mimeApps, updated);
+    return {"Vellum is no longer the default for " + files + " in " + mimeApps.string()};
 }
 
 } // namespace vellum::core

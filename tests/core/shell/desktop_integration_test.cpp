@@ -280,5 +280,117 @@ TEST_F(DesktopIntegration, GioNamesVellumAsProjectDefault)
     EXPECT_NE(answer.find(": vellum.desktop"), std::string::npos) << answer;
 }
 
+// A shared MIME database of the test's own: a system folder and the user's data home.
+class ExtensionDefaults : public DesktopIntegration {
+protected:
+    void SetUp() override
+    {
+        WriteAll(SystemDir() + "/mime/globs2", "# glob patterns\n"
+                                               "50:text/plain:*.txt\n"
+                                               "50:application/x-dbf:*.dbf\n"
+                                               "50:text/csv:*.csv\n"
+                                               "50:text/x-csrc:*.C:cs\n"
+                                               "40:text/x-other:*.dbf\n");
+    }
+    std::string SystemDir() const { return m_dir.Path("system"); }
+    std::vector<std::string> Set(const std::string &extension)
+    {
+        ScopedEnv dirs("XDG_DATA_DIRS", SystemDir());
+        return SetDefaultFor(extension, Program(), DataHome(), ConfigHome());
+    }
+    std::vector<std::string> Unset(const std::string &extension)
+    {
+        ScopedEnv dirs("XDG_DATA_DIRS", SystemDir());
+        return UnsetDefaultFor(extension, DataHome(), ConfigHome());
+    }
+};
+
+TEST_F(ExtensionDefaults, TypeOfExtensionFromTheGlobsOfHighestWeight)
+{
+    WriteAll(DataHome() + "/mime/globs2", "50:text/x-mine:*.csv\n60:text/x-heavy:*.TXT\n");
+    const struct {
+        const char *extension;
+        const char *type;
+    } cases[] = {
+        {".dbf", "application/x-dbf"}, // weight 50 beats 40
+        {"DBF", "application/x-dbf"},  // without the dot, other case
+        {".csv", "text/x-mine"},       // the user's own type wins on equal weight
+        {".txt", "text/x-heavy"},      // a heavier user glob, other case
+        {".C", "text/x-csrc"},         // case-sensitive glob
+        {".c", ""},
+        {".db", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MimeTypeOfExtension(c.extension, DataHome(), {SystemDir(), m_dir.Path("none")}),
+                  c.type)
+            << c.extension;
+    EXPECT_THROW(MimeTypeOfExtension("", DataHome(), {SystemDir()}), Error);
+}
+
+TEST_F(ExtensionDefaults, SetInstallsTheEntryFirstAndUnsetKeepsOtherPrograms)
+{
+    WriteAll(MimeApps(), "[Default Applications]\n"
+                         "application/x-dbf=org.example.Sheet.desktop;\n"
+                         "[Added Associations]\n"
+                         "application/x-dbf=org.example.Sheet.desktop;\n"
+                         "image/png=org.example.Viewer.desktop;\n");
+    const std::vector<std::string> report = Set(".dbf");
+    EXPECT_TRUE(fs::exists(Entry())); // installed first
+    EXPECT_EQ(report.back(), "Made Vellum the default for *.dbf files (application/x-dbf) in " +
+                                 MimeApps().string());
+    EXPECT_EQ(ReadAll(MimeApps()), "[Default Applications]\n"
+                                   "application/x-dbf=vellum.desktop;\n" +
+                                       kProjectDefault +
+                                       "\n"
+                                       "[Added Associations]\n"
+                                       "application/x-dbf=vellum.desktop;"
+                                       "org.example.Sheet.desktop;\n"
+                                       "image/png=org.example.Viewer.desktop;\n");
+    Set(".dbf");
+    EXPECT_EQ(CountOf(ReadAll(MimeApps()), "vellum.desktop;"), 3u);
+
+    EXPECT_EQ(Unset(".DBF"),
+              std::vector<std::string>{"Vellum is no longer the default for *.DBF files "
+                                       "(application/x-dbf) in " +
+                                       MimeApps().string()});
+    EXPECT_EQ(ReadAll(MimeApps()), "[Default Applications]\n" + kProjectDefault +
+                                       "\n"
+                                       "[Added Associations]\n"
+                                       "application/x-dbf=org.example.Sheet.desktop;\n"
+                                       "image/png=org.example.Viewer.desktop;\n");
+    EXPECT_EQ(Unset(".dbf"), std::vector<std::string>{"Vellum was not the default for *.dbf "
+                                                      "files (application/x-dbf); nothing was "
+                                                      "changed"});
+}
+
+TEST_F(ExtensionDefaults, ExtensionWithoutTypeChangesNothing)
+{
+    Install();
+    const std::string before = ReadAll(MimeApps());
+    try {
+        Set(".db");
+        FAIL() << "no error for an extension without a type";
+    } catch (const Error &e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The desktop's MIME database has no file type for *.db files, so no program "
+                  "can be made their default; nothing was changed.");
+    }
+    EXPECT_THROW(Unset(".db"), Error);
+    EXPECT_EQ(ReadAll(MimeApps()), before);
+}
+
+TEST_F(ExtensionDefaults, GioNamesVellumForATypeTheEntryDoesNotList)
+{
+    if (!HaveProgram("gio"))
+        GTEST_SKIP() << "gio is not installed (package libglib2.0-bin)";
+    ScopedEnv data("XDG_DATA_HOME", DataHome());
+    ScopedEnv config("XDG_CONFIG_HOME", ConfigHome());
+    ScopedEnv locale("LC_ALL", "C");
+    Set(".txt");
+    ScopedEnv dirs("XDG_DATA_DIRS", SystemDir());
+    const std::string answer = GioDefaultFor("text/plain");
+    EXPECT_NE(answer.find(": vellum.desktop"), std::string::npos) << answer;
+}
+
 } // namespace
 } // namespace vellum::core
