@@ -48,9 +48,13 @@ grep -q "Can't find field: TOWN" "$dir/err" || fail "missing field: $(cat "$dir/
 out=$("$cli" table dedupe "$dir/p.dbf" --key 'NAME;CITY' --case-sensitive --yes) || fail "dedupe"
 [ "$out" = "Duplicate records removed: 0" ] || fail "dedupe exact: $out"
 printf 'ID,NAME\n1,Ann\n2,ann\n3,Bob\n4,ANN\n' > "$dir/q.csv"
+out=$("$cli" table replace "$dir/q.csv" --field NAME --find n --replace nn --yes) || fail "csv replace"
+[ "$out" = "$(printf 'Records changed: 3\nRecords refused: 0')" ] || fail "csv replace: $out"
+[ "$(cat "$dir/q.csv" | tr -d '\r')" = "$(printf 'ID,NAME\n1,Annnn\n2,annnn\n3,Bob\n4,Annnn')" ] \
+  || fail "csv replaced: $(cat "$dir/q.csv")"
 out=$("$cli" table dedupe "$dir/q.csv" --key NAME --yes) || fail "dedupe csv"
 [ "$out" = "Duplicate records removed: 2" ] || fail "dedupe csv: $out"
-[ "$(cat "$dir/q.csv" | tr -d '\r')" = "$(printf 'ID,NAME\n1,Ann\n3,Bob')" ] \
+[ "$(cat "$dir/q.csv" | tr -d '\r')" = "$(printf 'ID,NAME\n1,Annnn\n3,Bob')" ] \
   || fail "csv left: $(cat "$dir/q.csv")"
 out=$("$cli" table dedupe "$dir/p.dbf" --key CITY --pack --yes) || fail "dedupe pack"
 [ "$out" = "Duplicate records removed: 1" ] || fail "dedupe city: $out"

@@ -237,10 +237,18 @@ std::int64_t RemoveThroughDataset(engine::Dataset &d, const std::vector<engine::
             if (seen.Seen(std::move(key)))
                 duplicates.push_back(d.GetBookmark());
         }
-        for (const engine::Bookmark b : duplicates) {
-            d.GotoBookmark(b);
-            d.Delete();
+        // A text file is written once at the end, not at every deletion.
+        d.BeginBatch();
+        try {
+            for (const engine::Bookmark b : duplicates) {
+                d.GotoBookmark(b);
+                d.Delete();
+            }
+        } catch (...) {
+            d.EndBatch();
+            throw;
         }
+        d.EndBatch();
         d.First();
     } catch (...) {
         d.EnableControls();

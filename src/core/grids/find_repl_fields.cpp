@@ -216,8 +216,8 @@ bool TDBFindReplFields::Find()
     if (!Ready() || !PrepareEntries())
         return false;
     engine::Dataset &d = *m_dataset;
+    m_selectedIndex = 0;
     if (SelectedScope()) {
-        m_selectedIndex = 0;
         const engine::Bookmark start = d.GetBookmark();
         d.GotoBookmark(m_selected.front());
         AfterStep(TFRFindModes::frmFind);
@@ -393,7 +393,15 @@ ReplaceAllResult TDBFindReplFields::ReplaceAll()
     if (ownTransaction)
         connection->StartTransaction();
     try {
-        ReplaceEach(records);
+        // A text file is written once at the end, not at every record's post.
+        d.BeginBatch();
+        try {
+            ReplaceEach(records);
+        } catch (...) {
+            d.EndBatch();
+            throw;
+        }
+        d.EndBatch();
     } catch (const Abort &) {
         // A stop keeps the records replaced so far, as in a table file.
         if (ownTransaction)

@@ -230,6 +230,24 @@ TEST_F(FindReplTest, TooLongReplacementRefusesThatRecordAndGoesOn)
                                                        "smmmalls", "Adammmmmms", "Smmmmmmith"}));
 }
 
+TEST_F(FindReplTest, FailureHalfWayInATableFileKeepsEveryRecordOldOrNew)
+{
+    // Record 3's ID cannot take "x": that record stays whole, the ones before stay changed.
+    m_fr.SetFindNames({"NAME|a|o", "ID|3|x"});
+    try {
+        m_fr.ReplaceAll();
+        FAIL() << "a number field cannot hold x";
+    } catch (const Error &e) {
+        EXPECT_NE(std::string(e.what()).find("at record 3"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("1 records were changed before it"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(m_fr.LastReplaceAll().changed, 1);
+    EXPECT_EQ(m_table.State(), engine::DatasetState::Browse);
+    EXPECT_EQ(NamesOnDisk(),
+              (std::vector<std::string>{"Smith", "Boker", "Osmond", "smalls", "Adams", "Smith"}));
+}
+
 TEST(FindReplSql, FailureHalfWayRollsTheWholeReplaceBack)
 {
     TempFolder folder;
