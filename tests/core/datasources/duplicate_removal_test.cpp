@@ -7,6 +7,7 @@
 #include "engine/paradox/paradox_dataset.h"
 #include "engine/paradox/paradox_maintenance.h"
 #include "engine/sql/query_dataset.h"
+#include "postgres_server.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,42 @@ TEST(DuplicateRemoval, SqliteTablesDeleteByKeyOrRowIdInOneTransaction)
                   withKey ? "1,2,4" : "1,2,5");
         EXPECT_EQ(t->RecordCount(), 3);
     }
+}
+
+TEST(DuplicateRemoval, PostgresTablesDeleteByKeyOrRowLocation)
+{
+    engine::test::PostgresServer &server = engine::test::PostgresServer::Shared();
+    if (server.Missing())
+        GTEST_SKIP() << "PostgreSQL tests skipped: " << server.Problem();
+    ASSERT_TRUE(server.Available()) << server.Problem();
+    const std::unique_ptr<engine::SqlConnection> pg =
+        engine::MakeConnection(server.ConnectionAlias("pg"));
+    pg->SetParam("USER NAME", engine::test::PostgresServer::kUser);
+    pg->SetParam("PASSWORD", engine::test::PostgresServer::kPassword);
+    pg->Connect();
+    for (const bool withKey : {true, false}) {
+        SCOPED_TRACE(withKey);
+        pg->Execute("DROP TABLE IF EXISTS dedupe_t");
+        pg->Execute(withKey ? "CREATE TABLE dedupe_t (id INTEGER, name TEXT, seq INTEGER "
+                              "PRIMARY KEY)"
+                            : "CREATE TABLE dedupe_t (id INTEGER, name TEXT)");
+        int seq = 10;
+        for (const auto &[id, name] : kPeople)
+            pg->Execute(
+                "INSERT INTO dedupe_t VALUES ($1, $2" + std::string(withKey ? ", $3)" : ")"),
+                withKey
+                    ? std::vector<engine::Value>{engine::Value::Int(id), engine::Value::Str(name),
+                                                 engine::Value::Int(seq--)}
+                    : std::vector<engine::Value>{engine::Value::Int(id), engine::Value::Str(name)});
+        const std::unique_ptr<engine::QueryDataset> t = pg->OpenTable("dedupe_t");
+        EXPECT_EQ(RemoveDuplicateRecords(*t, {"name"}), 3);
+        EXPECT_FALSE(pg->InTransaction());
+        EXPECT_EQ(engine::QueryScalar(*pg, "SELECT string_agg(id::text, ',' ORDER BY id) FROM "
+                                           "dedupe_t")
+                      .ToText(),
+                  withKey ? "1,2,4" : "1,2,5");
+    }
+    pg->Execute("DROP TABLE dedupe_t");
 }
 
 TEST(DuplicateRemoval, RefusesWithoutKeysMissingFieldsOrAnOrder)
