@@ -24,6 +24,8 @@ void RegisterPascalCommand(CLI::App &app);
 CLI::App &RegisterTableCommands(CLI::App &app);
 // Adds the maintenance commands (info, pack, zap, create, ...) to the "table" group.
 void RegisterTableMaintenanceCommands(CLI::App &tableGroup);
+// Adds replace and dedupe (changing records) to the "table" group.
+void RegisterTableEditCommands(CLI::App &tableGroup);
 // Adds export and import to the "table" group.
 void RegisterTableIoCommands(CLI::App &tableGroup);
 // Paradox tables (.db) under the same maintenance commands.

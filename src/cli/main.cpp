@@ -34,6 +34,7 @@ int main(int argc, char **argv)
     CLI::App &tableGroup = cli::RegisterTableCommands(app);
     cli::RegisterTableMaintenanceCommands(tableGroup);
     cli::RegisterTableIoCommands(tableGroup);
+    cli::RegisterTableEditCommands(tableGroup);
     cli::RegisterAliasCommands(app);
     cli::RegisterSqlCommands(app);
     cli::RegisterCompareCommands(app);

@@ -448,12 +448,12 @@ bool CloneTable(TableSource *source, TableSource *destination, Interaction &inte
     return true;
 }
 
-bool SortTable(TableSource &table, const std::string &field, bool descending, bool removeDuplicates)
+bool SortTable(TableSource &table, const std::string &field, bool descending)
 {
-    return SortTable(table, std::vector<SortField>{{field, descending, false}}, removeDuplicates);
+    return SortTable(table, std::vector<SortField>{{field, descending, false}});
 }
 
-bool SortTable(TableSource &table, const std::vector<SortField> &fields, bool removeDuplicates)
+bool SortTable(TableSource &table, const std::vector<SortField> &fields)
 {
     if (!table.Active())
         throw engine::Error(engine::kErrState, "Table must be opened!");
@@ -469,7 +469,7 @@ bool SortTable(TableSource &table, const std::vector<SortField> &fields, bool re
         keys.push_back({f.name, f.descending, f.caseInsensitive});
     const std::string path = table.FilePath();
     ReopenGuard reopen(table);
-    engine::SortDbfTable(path, keys, removeDuplicates);
+    engine::SortDbfTable(path, keys, false);
     return true;
 }
 

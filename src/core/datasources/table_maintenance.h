@@ -45,10 +45,8 @@ struct SortField {
     bool caseInsensitive = false;
 };
 // Sorts an open dBASE or FoxPro table's file in place (no index may be active) and opens it
-// again; removeDuplicates keeps the first of records with equal keys.
-bool SortTable(TableSource &table, const std::string &field, bool descending,
-               bool removeDuplicates = false);
-bool SortTable(TableSource &table, const std::vector<SortField> &fields,
-               bool removeDuplicates = false);
+// again. Duplicate records are removed by RemoveDuplicateRecords (duplicate_removal.h).
+bool SortTable(TableSource &table, const std::string &field, bool descending);
+bool SortTable(TableSource &table, const std::vector<SortField> &fields);
 
 } // namespace vellum::core
