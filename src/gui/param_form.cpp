@@ -38,6 +38,7 @@ TFInh_ParamF::TFInh_ParamF(QWidget *parent)
     outer->addWidget(m_outlook);
 
     auto *right = new QVBoxLayout;
+    m_pageColumn = right;
     m_header = new QWidget(this);
     m_header->setObjectName(QStringLiteral("APanelPaint"));
     m_header->setFixedHeight(48);
@@ -86,6 +87,11 @@ void TFInh_ParamF::AddPage(const QString &panelName, QWidget *page)
 {
     page->setObjectName(panelName);
     m_pages->addWidget(page);
+}
+
+void TFInh_ParamF::AddFooterWidget(QWidget *widget)
+{
+    m_pageColumn->insertWidget(m_pageColumn->count() - 1, widget); // the buttons stay last
 }
 
 QWidget *TFInh_ParamF::CurrentPage() const
