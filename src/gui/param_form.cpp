@@ -121,7 +121,10 @@ void TFInh_ParamF::RebuildPageList()
             QIcon icon = fallback;
             if (!images.empty() && item.image >= 0 && item.image < static_cast<int>(images.size()))
                 icon = images[static_cast<std::size_t>(item.image)];
-            list->addItem(new QListWidgetItem(icon, QString::fromStdString(item.text)));
+            auto *entry = new QListWidgetItem(icon, QString::fromStdString(item.text), list);
+            // Each item fills its grid cell, with the text centred under the icon.
+            entry->setSizeHint(list->gridSize() - QSize(4, 4));
+            entry->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
         }
         connect(list, &QListWidget::itemClicked, this,
                 [this](QListWidgetItem *item) { ChooseItem(item->text()); });

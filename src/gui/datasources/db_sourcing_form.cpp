@@ -217,7 +217,7 @@ TFPar_DBSourcing::TFPar_DBSourcing(engine::Session &session, core::SecretStore &
     connect(pages, &QStackedWidget::currentChanged, this,
             [this](int page) { FocusFirstControl(page); });
     FillListTexts();
-    resize(720, 540);
+    resize(760, 540);
 }
 
 QWidget *TFPar_DBSourcing::CreateTextPage()
