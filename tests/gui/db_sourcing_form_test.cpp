@@ -259,6 +259,11 @@ private slots:
         auto *memo = Child<QPlainTextEdit>(dialog, "MemoFields");
         QCOMPARE(QApplication::focusWidget(), memo);
         QCOMPARE(memo->toPlainText(), QStringLiteral("ID\nNAME"));
+        // Then the page's buttons and the dialog's.
+        for (const char *next : {"BtnFileClear", "BtnCreateFile", "BtnOK", "BtnCancel"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), Child<QWidget>(dialog, next));
+        }
 
         QTest::mouseClick(Child<QAbstractButton>(dialog, "BtnOK"), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
@@ -398,6 +403,8 @@ private slots:
         QVERIFY(!dialog.DontShowAgain());
         Child<QCheckBox>(dialog, "CBoxDontShow")->click();
         QVERIFY(dialog.DontShowAgain());
+        QCOMPARE(Child<QWidget>(dialog, "CBoxDontShow")->nextInFocusChain(),
+                 Child<QWidget>(dialog, "BtnOK"));
 
         // A stored choice: the page is applied without showing the dialog.
         dialog.ApplyPage(1);

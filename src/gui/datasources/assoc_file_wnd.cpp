@@ -15,7 +15,7 @@ TFAlt_AssocFileWnd::TFAlt_AssocFileWnd(engine::Session &session, core::SecretSto
     Chooser().DescriptorName() = "DbSource";
     m_dontShow = new QCheckBox(QStringLiteral("Don't show this dialog again (set default)"));
     m_dontShow->setObjectName(QStringLiteral("CBoxDontShow"));
-    AddFooterWidget(m_dontShow);
+    AddFooterControl(m_dontShow);
 }
 
 void TFAlt_AssocFileWnd::SetPath(const std::string &path)

@@ -217,7 +217,29 @@ TFPar_DBSourcing::TFPar_DBSourcing(engine::Session &session, core::SecretStore &
     connect(pages, &QStackedWidget::currentChanged, this,
             [this](int page) { FocusFirstControl(page); });
     FillListTexts();
+    OrderTabs();
     resize(760, 540);
+}
+
+void TFPar_DBSourcing::AddFooterControl(QWidget *control)
+{
+    AddFooterWidget(control);
+    m_footer << control;
+    OrderTabs();
+}
+
+void TFPar_DBSourcing::OrderTabs()
+{
+    QWidget *previous = m_queryFilterOptions;
+    for (QWidget *next : m_footer) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+    for (const char *name : {"BtnOK", "BtnCancel", "BtnApply", "BtnHelp"}) {
+        QWidget *button = Button(QString::fromLatin1(name));
+        setTabOrder(previous, button);
+        previous = button;
+    }
 }
 
 QWidget *TFPar_DBSourcing::CreateTextPage()
@@ -375,6 +397,7 @@ void TFPar_DBSourcing::ShowStep()
 {
     FillListTexts();
     RebuildPageList();
+    OrderTabs();
     m_chooser.Show();
     StateToControls();
     SelectPage(m_chooser.State().page);
@@ -390,6 +413,7 @@ void TFPar_DBSourcing::showEvent(QShowEvent *event)
 {
     TFInh_ParamF::showEvent(event); // selects the first page
     if (!event->spontaneous()) {
+        OrderTabs();
         SelectPage(m_pageToShow);
         FocusFirstControl(CurrentPageIndex());
     }

@@ -51,6 +51,9 @@ protected:
 
     void ControlsToState();
     void StateToControls();
+    // A control under the pages, above the buttons; it follows the pages' controls in the tab
+    // order.
+    void AddFooterControl(QWidget *control);
 
 private:
     QWidget *CreateTextPage();
@@ -58,6 +61,9 @@ private:
     QWidget *CreateQueryPage();
     void FillListTexts();
     void FocusFirstControl(int page);
+    // Tab order: the pages' controls, the footer controls, then the buttons (again after the
+    // page list was rebuilt, as its new widgets join the chain at its end).
+    void OrderTabs();
     // Runs a model action on the controls' values; an error shows in the error box.
     void RunAction(const std::function<void()> &action);
     void FillTableNames();
@@ -68,6 +74,7 @@ private:
     core::Interaction &m_interaction;
     core::DataSourceChooser m_chooser;
     int m_pageToShow = 0;
+    QList<QWidget *> m_footer;
 
     QLineEdit *m_textFileName = nullptr;         // EdTextFileName
     QComboBox *m_separator = nullptr;            // CBoxSeparator
