@@ -10,6 +10,8 @@
 #include "engine/session.h"
 #include "gui/param_form.h"
 
+#include <QList>
+
 #include <functional>
 
 class QComboBox;
