@@ -38,6 +38,7 @@ TFInh_ParamF::TFInh_ParamF(QWidget *parent)
     outer->addWidget(m_outlook);
 
     auto *right = new QVBoxLayout;
+    m_pageColumn = right;
     m_header = new QWidget(this);
     m_header->setObjectName(QStringLiteral("APanelPaint"));
     m_header->setFixedHeight(48);
@@ -88,6 +89,11 @@ void TFInh_ParamF::AddPage(const QString &panelName, QWidget *page)
     m_pages->addWidget(page);
 }
 
+void TFInh_ParamF::AddFooterWidget(QWidget *widget)
+{
+    m_pageColumn->insertWidget(m_pageColumn->count() - 1, widget); // the buttons stay last
+}
+
 QWidget *TFInh_ParamF::CurrentPage() const
 {
     return m_pages->currentWidget();
@@ -115,7 +121,10 @@ void TFInh_ParamF::RebuildPageList()
             QIcon icon = fallback;
             if (!images.empty() && item.image >= 0 && item.image < static_cast<int>(images.size()))
                 icon = images[static_cast<std::size_t>(item.image)];
-            list->addItem(new QListWidgetItem(icon, QString::fromStdString(item.text)));
+            auto *entry = new QListWidgetItem(icon, QString::fromStdString(item.text), list);
+            // Each item fills its grid cell, with the text centred under the icon.
+            entry->setSizeHint(list->gridSize() - QSize(4, 4));
+            entry->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
         }
         connect(list, &QListWidget::itemClicked, this,
                 [this](QListWidgetItem *item) { ChooseItem(item->text()); });

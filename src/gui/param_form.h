@@ -15,6 +15,7 @@ class QEventLoop;
 class QListWidget;
 class QStackedWidget;
 class QToolBox;
+class QVBoxLayout;
 
 namespace vellum::gui {
 
@@ -34,6 +35,8 @@ public:
     void AddPage(const QString &panelName, QWidget *page);
     // Rebuilds the page list from the page rows.
     void RebuildPageList();
+    // Puts a widget under the page area, above the buttons (shown on every page).
+    void AddFooterWidget(QWidget *widget);
     // Shows the page of the first row with that item text.
     void ChooseItem(const QString &itemText);
     QWidget *CurrentPage() const;
@@ -63,9 +66,10 @@ private:
     void PaintHeader();
     void Finish(int result);
 
-    QToolBox *m_outlook = nullptr;     // OLOpt_Items
-    QWidget *m_header = nullptr;       // APanelPaint
-    QStackedWidget *m_pages = nullptr; // PChanger_opt
+    QToolBox *m_outlook = nullptr;       // OLOpt_Items
+    QWidget *m_header = nullptr;         // APanelPaint
+    QStackedWidget *m_pages = nullptr;   // PChanger_opt
+    QVBoxLayout *m_pageColumn = nullptr; // header, pages, footer widgets, buttons
     QString m_headerText;
     QIcon m_headerIcon;
     int m_result = 0;

@@ -1,12 +1,17 @@
 // Screenshots for checking the look by eye: the main window with an open project and a tool
-// window, the preferences dialog in both languages and two schemes, and the file selector and
-// the "Associate other files" dialog in both languages, written as PNGs to
+// window, the preferences dialog in both languages and two schemes, the file selector and the
+// "Associate other files" dialog, a project's data source page and the data source dialog's
+// pages in both languages, written as PNGs to
 // $VELLUM_SCREENSHOT_DIR. Runs under Xvfb; skipped without it.
+#include "core/datasources/data_source_keys.h"
+#include "core/datasources/secret_store.h"
 #include "core/scripted_interaction.h"
 #include "engine/alias_store.h"
+#include "engine/dbf/dbf_table.h"
 #include "engine/sql/query_dataset.h"
 #include "engine/sql/sqlite_connection.h"
 #include "gui/data_module.h"
+#include "gui/datasources/db_sourcing_form.h"
 #include "gui/grids/fr_lx_grid.h"
 #include "gui/grids/lx_db_search_grid.h"
 #include "gui/lx_status_bar.h"
@@ -31,10 +36,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <fstream>
 
 using namespace vellum;
 using namespace vellum::gui;
@@ -384,6 +392,103 @@ private slots:
             dialog.show();
             Save(dialog, QStringLiteral("assoc_files_%1.png").arg(suffix));
             dialog.hide();
+            TFInh_SaveForm::SetComponentTextLoader(nullptr);
+        }
+    }
+
+    // The data source dialog on each of its pages, filled as a user leaves it: a CSV file with
+    // its field names, a FoxPro table of a folder alias with an index and a filter, and a query
+    // of an SQLite database.
+    void dataSourceDialogPagesInBothLanguages()
+    {
+        using namespace vellum::core;
+        for (const int language : {0, 1}) {
+            test::ProgramFolder folder;
+            folder.CopyResources();
+            folder.SetOption("OPT_Lang", std::to_string(language));
+            folder.SetOption("OPT_Dir_Input", "<VELLUM>/");
+            folder.SetOption("OPT_Dir_Output", "<VELLUM>/");
+            folder.settings.LoadLanguage(-1);
+            InstallWindowTexts(folder.settings);
+            core::ScriptedInteraction ui;
+            TFPar_Options options(folder.settings, ui);
+            options.Prepare();
+
+            QDir().mkpath(QString::fromStdString(folder.Path("Sales")));
+            const std::string csv = folder.Path("Sales/customers.csv");
+            std::ofstream(csv, std::ios::binary)
+                << "ID;NAME;CITY;PHONE;EMAIL\r\n1;Kovács Éva;Szeged;+36 62 555 "
+                   "0101;eva@example.org\r\n";
+            engine::DbfTable::Create(folder.Path("Sales/customers.dbf"), engine::DbfFlavor::FoxPro,
+                                     {{"ID", 'N', 6, 0, false, false},
+                                      {"NAME", 'C', 30, 0, false, false},
+                                      {"CITY", 'C', 20, 0, false, false}},
+                                     1250);
+            engine::AliasStore aliases;
+            aliases.Set(
+                engine::Alias{"Sales", {{"DRIVER", "STANDARD"}, {"PATH", folder.Path("Sales")}}});
+            aliases.Set(engine::Alias{
+                "Shop", {{"DRIVER", "SQLITE"}, {"DATABASE", folder.Path("Sales/shop.db3")}}});
+            engine::Session session(std::move(aliases));
+            core::MemorySecretStore secrets;
+
+            TFPar_DBSourcing dialog(session, secrets, ui);
+            options.ApplyTo(dialog);
+            core::TStringHolder &h = dialog.Chooser().SaveStringHolder();
+            const std::string n = "DbSource";
+            dialog.Chooser().DescriptorName() = n;
+            const char *suffix = language ? "hu" : "en";
+            for (int page = 0; page < 3; ++page) {
+                h.Strings().clear();
+                h.ClearSection(n);
+                h.WriteString(n, DBS_DBTYPE, std::to_string(page));
+                if (page == 0) {
+                    h.WriteString(n, DBS_TCSVFILENAME, csv);
+                    h.WriteString(n, DBS_TCSVSEPCHAR, ";");
+                    h.WriteString(n, DBS_TCSVFLDSIZE, "40");
+                } else if (page == 1) {
+                    for (const auto &[key, value] :
+                         std::initializer_list<std::pair<const char *, const char *>>{
+                             {DBS_BDETALIAS, "Sales"},
+                             {DBS_BDETNAME, "customers.dbf"},
+                             {DBS_BDETNDXNAME, "NAME"},
+                             {DBS_BDETTYPE, "3"},
+                             {DBS_BDETUPDMODE, "2"},
+                             {DBS_BDETAUREFRE, "1"},
+                             {DBS_BDETEXCL, "0"},
+                             {DBS_BDETFLTMODE1, "1"},
+                             {DBS_BDETFLTMODE2, "0"}})
+                        h.WriteString(n, key, value);
+                    h.ClearSection(n + DBS_BDETFILTER);
+                    h.Strings().push_back("CITY = 'Szeged'");
+                } else {
+                    h.WriteString(n, DBS_BDEQALIAS, "Shop");
+                    h.WriteString(n, DBS_BDEQUPDMODE, "2");
+                    h.WriteString(n, DBS_BDEQAUREFRE, "1");
+                    h.WriteString(n, DBS_BDEQREQLIVE, "0");
+                    h.ClearSection(n + DBS_BDEQSQL);
+                    h.Strings().insert(h.Strings().end(),
+                                       {"select c.name, c.city, sum(o.total) as total",
+                                        "from customers c", "join orders o on o.customer = c.id",
+                                        "where o.year = 2024", "group by c.name, c.city",
+                                        "order by total desc"});
+                }
+                dialog.ShowStep();
+                dialog.show();
+                if (page == 0) {
+                    // Entering the field list reads the names from the file.
+                    auto *memo = dialog.findChild<QPlainTextEdit *>(QStringLiteral("MemoFields"));
+                    dialog.activateWindow();
+                    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+                    memo->setFocus(Qt::TabFocusReason);
+                    QTRY_VERIFY(!memo->toPlainText().isEmpty());
+                }
+                static const char *const kPages[] = {"text", "table", "query"};
+                Save(dialog, QStringLiteral("db_sourcing_%1_%2.png")
+                                 .arg(QLatin1String(kPages[page]), QLatin1String(suffix)));
+                dialog.hide();
+            }
+            QVERIFY2(ui.TakeTexts().empty(), "no message while filling the dialog");
             TFInh_SaveForm::SetComponentTextLoader(nullptr);
         }
     }

@@ -8,13 +8,14 @@ namespace vellum::core {
 
 namespace {
 
+// One entry per line: the cell of the line, or the whole line for cell -1.
 void ReadList(const std::vector<std::string> &lines, int cell, std::vector<std::string> &target)
 {
     if (lines.empty())
         return;
     target.clear();
     for (const std::string &line : lines)
-        target.push_back(GetToken(line, '|', cell));
+        target.push_back(cell < 0 ? line : GetToken(line, '|', cell));
 }
 
 } // namespace
@@ -22,6 +23,7 @@ void ReadList(const std::vector<std::string> &lines, int cell, std::vector<std::
 ChooserTexts ChooserTexts::FromUiTexts(const TStringHolder &uiTexts)
 {
     ChooserTexts t;
+    ReadList(ReadUiTextTable(uiTexts, DBCHOOSE_PANELITEMS), -1, t.pageRows);
     ReadList(ReadUiTextTable(uiTexts, DBCHOOSE_PANELITEMS), 2, t.pages);
     ReadList(ReadUiTextTable(uiTexts, DBCHOOSE_BDETBLTYPE), 0, t.tableTypes);
     ReadList(ReadUiTextTable(uiTexts, DBCHOOSE_BDEUPDMODE), 0, t.updateModes);

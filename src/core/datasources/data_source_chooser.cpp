@@ -188,6 +188,12 @@ void DataSourceChooser::RebuildFieldList()
     }
 }
 
+void DataSourceChooser::RefreshFieldList()
+{
+    if (engine::FileExists(m_state.textFileName))
+        RebuildFieldList();
+}
+
 bool DataSourceChooser::CreateFile(Interaction &interaction)
 {
     const std::string &file = m_state.textFileName;
@@ -226,6 +232,21 @@ bool DataSourceChooser::ClearTable(engine::Session &session, Interaction &intera
     const bool done = EmptyDataSet(table, interaction);
     table.Close();
     return done;
+}
+
+void DataSourceChooser::ConnectTableAlias(engine::Session &session, SecretStore &secrets,
+                                          Interaction &interaction) const
+{
+    const std::string &alias = m_state.tableAlias;
+    if (!AliasFolder(session, alias).empty())
+        return;
+    // A descriptor of the alias alone: a login asked here is not written into the dialog's
+    // descriptor (a saved password goes to the secret store).
+    TStringHolder descriptor;
+    descriptor.SeparateChar = '|';
+    descriptor.ClearSection(m_name);
+    descriptor.WriteString(m_name, DBS_BDETALIAS, alias);
+    ConnectAlias(descriptor, m_name, SourceKind::Table, session, secrets, interaction);
 }
 
 std::vector<std::string> DataSourceChooser::AliasNames(const engine::Session &session)
@@ -268,8 +289,7 @@ bool DataSourceChooser::BrowseTable(Interaction &interaction)
     const std::optional<std::string> file = interaction.ChooseOpenFile(choice);
     if (!file)
         return false;
-    m_state.tableAlias = fs::path(*file).parent_path().string();
-    m_state.tableName = fs::path(*file).filename().string();
+    SetTableFile(*file);
     return true;
 }
 
@@ -281,9 +301,7 @@ bool DataSourceChooser::BrowseQuery(Interaction &interaction)
     const std::optional<std::string> file = interaction.ChooseOpenFile(choice);
     if (!file)
         return false;
-    const std::string name = fs::path(*file).filename().string();
-    m_state.queryAlias = fs::path(*file).parent_path().string();
-    m_state.sqlText = "select *\r\nfrom " + engine::QuoteIdentifier(name);
+    SetQueryFile(*file);
     return true;
 }
 
@@ -298,6 +316,26 @@ bool DataSourceChooser::BrowseText(Interaction &interaction)
         return false;
     m_state.textFileName = *file;
     return true;
+}
+
+void DataSourceChooser::NameFileOnEveryPage(const std::string &path)
+{
+    m_state.textFileName = path;
+    SetTableFile(path);
+    SetQueryFile(path);
+}
+
+void DataSourceChooser::SetTableFile(const std::string &path)
+{
+    m_state.tableAlias = fs::path(path).parent_path().string();
+    m_state.tableName = fs::path(path).filename().string();
+}
+
+void DataSourceChooser::SetQueryFile(const std::string &path)
+{
+    m_state.queryAlias = fs::path(path).parent_path().string();
+    m_state.sqlText =
+        "select *\r\nfrom " + engine::QuoteIdentifier(fs::path(path).filename().string());
 }
 
 } // namespace vellum::core

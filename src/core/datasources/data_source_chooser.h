@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/datasources/chooser_texts.h"
+#include "core/datasources/secret_store.h"
 #include "core/interaction.h"
 #include "core/string_holder.h"
 #include "engine/session.h"
@@ -71,13 +72,22 @@ public:
     // Refills the field memo from the text file's first line (stopping at the first blank
     // piece); throws core::Error naming a missing file.
     void RebuildFieldList();
+    // Entering the field memo: refills it from the text file when that exists; a file not made
+    // yet keeps the typed names (they are what "Create file" writes).
+    void RefreshFieldList();
     // "Create file": writes the field names as the file's first line. False when the user
     // declines to overwrite.
     bool CreateFile(Interaction &interaction);
     // "File clear": keeps only the text file's first line.
     bool FileClear(Interaction &interaction);
-    // "Clear BDE table": deletes every record of the table page's table.
+    // "Clear table": deletes every record of the table page's table.
     bool ClearTable(engine::Session &session, Interaction &interaction);
+
+    // Connects the table page's alias when it names an SQL database, with the session's
+    // connection or else through the login dialog (core::ConnectAlias; a cancelled login throws
+    // core::Abort); nothing for a folder alias. Errors propagate.
+    void ConnectTableAlias(engine::Session &session, SecretStore &secrets,
+                           Interaction &interaction) const;
 
     // Drop-down contents.
     static std::vector<std::string> AliasNames(const engine::Session &session);
@@ -91,7 +101,15 @@ public:
     bool BrowseQuery(Interaction &interaction);
     bool BrowseText(Interaction &interaction);
 
+    // Every page names one database file (the "Associate database" dialog): the text file,
+    // the table alias (its folder) and table name, the query alias and "select *" / "from "
+    // with the file name as a quoted SQL name.
+    void NameFileOnEveryPage(const std::string &path);
+
 private:
+    void SetTableFile(const std::string &path);
+    void SetQueryFile(const std::string &path);
+
     std::string m_name = "DBSource";
     TStringHolder m_holder;
     ChooserState m_state;

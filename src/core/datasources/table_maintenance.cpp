@@ -118,7 +118,7 @@ bool EmptyDataSet(engine::TSdfDataSet &dataset, Interaction &interaction)
 
 bool EmptyDataSet(TableSource &table, Interaction &interaction)
 {
-    if (!interaction.Confirm("Delete all records from BDE table?\rAre you sure?"))
+    if (!interaction.Confirm("Delete all records from the table?\rAre you sure?"))
         return false;
     if (table.Settings().exclusive) {
         const std::string driver = DriverOf(table);
@@ -152,7 +152,7 @@ bool EmptyDataSet(TableSource &table, Interaction &interaction)
 
 bool EmptyDataSet(QuerySource &query, Interaction &interaction)
 {
-    if (!interaction.Confirm("Delete all records from BDE query?\rAre you sure?"))
+    if (!interaction.Confirm("Delete all records from the query?\rAre you sure?"))
         return false;
     const std::string name = TableNameFromSQL(query.Settings().sql);
     if (name.empty())

@@ -2,6 +2,7 @@
 // text file, creating files and the drop-down contents.
 #include "core/datasources/data_source_chooser.h"
 
+#include "core/abort.h"
 #include "core/datasources/data_source_keys.h"
 #include "core/error.h"
 #include "core/scripted_interaction.h"
@@ -93,6 +94,56 @@ TEST(DataSourceChooser, OkOnTheTablePageTurnsAQueryIntoATable)
                                   "DBS_BDETFILTER = DbDestDBS_BDETFILTER", "DBS_BDETFLTMODE1 = 0",
                                   "DBS_BDETFLTMODE2 = 1"}));
     EXPECT_EQ(Section(h, "DbDestDBS_BDETFILTER"), std::vector<std::string>{"ID > 1"});
+}
+
+TEST(DataSourceChooser, EnteringTheFieldListReadsAnExistingFileOnly)
+{
+    TempFolder folder;
+    DataSourceChooser c;
+    c.State().textFileName = folder.Path("new.csv");
+    c.State().fields = {"TYPED"};
+    c.RefreshFieldList(); // not made yet: the typed names stay for "Create file"
+    EXPECT_EQ(c.State().fields, std::vector<std::string>{"TYPED"});
+    WriteText(folder.Path("new.csv"), "A;B\r\n");
+    c.RefreshFieldList();
+    EXPECT_EQ(c.State().fields, (std::vector<std::string>{"A", "B"}));
+}
+
+TEST(DataSourceChooser, AFileNamedOnEveryPage)
+{
+    DataSourceChooser c;
+    c.NameFileOnEveryPage("/data/sales 2024/my \"best\" table.dbf");
+    const ChooserState &s = c.State();
+    EXPECT_EQ(s.textFileName, "/data/sales 2024/my \"best\" table.dbf");
+    EXPECT_EQ(s.tableAlias, "/data/sales 2024");
+    EXPECT_EQ(s.tableName, "my \"best\" table.dbf");
+    EXPECT_EQ(s.queryAlias, "/data/sales 2024");
+    EXPECT_EQ(s.sqlText, "select *\r\nfrom \"my \"\"best\"\" table.dbf\"");
+}
+
+TEST(DataSourceChooser, ConnectTableAliasConnectsSqlAliasesOnly)
+{
+    TempFolder folder;
+    auto session = MakeSession(folder);
+    session->Aliases().Set(engine::Alias{
+        "broken", {{"DRIVER", "SQLITE"}, {"DATABASE", folder.Path("missing/x.sqlite")}}});
+    DataSourceChooser c;
+    ScriptedInteraction ui;
+    MemorySecretStore secrets;
+    c.State().tableAlias = "files";
+    c.ConnectTableAlias(*session, secrets, ui);
+    EXPECT_TRUE(session->ConnectionNames().empty());
+    c.State().tableAlias = "lite";
+    c.ConnectTableAlias(*session, secrets, ui);
+    ASSERT_NE(session->FindConnection("lite"), nullptr);
+    EXPECT_TRUE(session->FindConnection("lite")->Connected());
+    // A failed connect shows the error and asks for a login; cancelling it aborts.
+    c.State().tableAlias = "broken";
+    ui.PushLogin(std::nullopt);
+    EXPECT_THROW(c.ConnectTableAlias(*session, secrets, ui), Abort);
+    EXPECT_EQ(ui.Questions().size(), 1u);
+    EXPECT_EQ(ui.LoginRequests().size(), 1u);
+    EXPECT_TRUE(c.SaveStringHolder().Strings().empty());
 }
 
 TEST(DataSourceChooser, NoSourceShowsTheDefaults)

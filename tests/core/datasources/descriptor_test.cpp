@@ -388,7 +388,7 @@ TEST(DescriptorGrid, TableRowsShowCaptionsAndListTexts)
     const std::vector<DescriptorGridRow> rows = ShowDescriptorGrid(h, n);
     ASSERT_EQ(rows.size(), 11u);
     EXPECT_EQ(rows[0].caption, "Data source:");
-    EXPECT_EQ(rows[0].value, "BDE table");
+    EXPECT_EQ(rows[0].value, "Table");
     EXPECT_EQ(rows[1].caption, "Alias name:");
     EXPECT_EQ(rows[4].caption, "Table type:");
     EXPECT_EQ(rows[4].value, "Paradox");
@@ -403,7 +403,7 @@ TEST(DescriptorGrid, UiTextsReplaceTheDefaults)
 {
     TStringHolder ui;
     ui.ClearSection("DBCHOOSE_PANELITEMS");
-    ui.Strings().insert(ui.Strings().end(), {"AdvScr_DBS1|BDE settings|Tagolt szöveg|0"});
+    ui.Strings().insert(ui.Strings().end(), {"AdvScr_DBS1|Adatforrás|Tagolt szöveg|3"});
     TStringHolder h;
     h.ClearSection("DbDest");
     h.WriteString("DbDest", DBS_DBTYPE, "0");

@@ -204,6 +204,7 @@ TEST(UiTextTables, EnglishTablesMatchTheReadersDefaults)
     const TStringHolder english = LoadUiTexts("en");
     const ChooserTexts loaded = ChooserTexts::FromUiTexts(english);
     const ChooserTexts defaults;
+    EXPECT_EQ(loaded.pageRows, defaults.pageRows);
     EXPECT_EQ(loaded.pages, defaults.pages);
     EXPECT_EQ(loaded.tableTypes, defaults.tableTypes);
     EXPECT_EQ(loaded.updateModes, defaults.updateModes);
