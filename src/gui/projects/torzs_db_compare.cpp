@@ -3,6 +3,7 @@
 
 #include "core/settings/ui_text_tables.h"
 #include "core/shell/project_type.h"
+#include "gui/data_module.h"
 
 #include <QTabBar>
 
@@ -13,7 +14,11 @@ TFTorzsDBCompare::TFTorzsDBCompare(TFAlt_MainForm &mainForm, TFDM_Compo &dataMod
 {
     setObjectName(QStringLiteral("FTorzsDBCompare"));
     TSFotorzs()->setTabText(0, QStringLiteral("DB source and destination"));
-    SetTabCaptionsTable(core::DBCOMP_TABSET);
+}
+
+std::vector<std::string> TFTorzsDBCompare::TabCaptions() const
+{
+    return core::ReadUiTextTable(DataModule().SHSystem(), core::DBCOMP_TABSET);
 }
 
 } // namespace vellum::gui

@@ -10,6 +10,9 @@ class TFTorzsDBCompare : public TFInh_Torzs {
     Q_OBJECT
 public:
     TFTorzsDBCompare(TFAlt_MainForm &mainForm, TFDM_Compo &dataModule);
+
+protected:
+    std::vector<std::string> TabCaptions() const override;
 };
 
 } // namespace vellum::gui

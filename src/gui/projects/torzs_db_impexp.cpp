@@ -3,6 +3,7 @@
 
 #include "core/settings/ui_text_tables.h"
 #include "core/shell/project_type.h"
+#include "gui/data_module.h"
 
 #include <QTabBar>
 
@@ -13,7 +14,11 @@ TFTorzsDBImpExp::TFTorzsDBImpExp(TFAlt_MainForm &mainForm, TFDM_Compo &dataModul
 {
     setObjectName(QStringLiteral("FTorzsDBImpExp"));
     TSFotorzs()->setTabText(0, QStringLiteral("Data sources"));
-    SetTabCaptionsTable(core::DBIMPEXP_TABSET);
+}
+
+std::vector<std::string> TFTorzsDBImpExp::TabCaptions() const
+{
+    return core::ReadUiTextTable(DataModule().SHSystem(), core::DBIMPEXP_TABSET);
 }
 
 } // namespace vellum::gui

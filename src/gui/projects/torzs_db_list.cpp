@@ -4,6 +4,7 @@
 #include "core/datasources/dataset_helpers.h"
 #include "core/settings/ui_text_tables.h"
 #include "core/shell/project_type.h"
+#include "gui/data_module.h"
 #include "gui/grids/fr_lx_grid.h"
 #include "gui/grids/lx_db_search_grid.h"
 #include "gui/guarded.h"
@@ -26,7 +27,6 @@ TFTorzsDBList::TFTorzsDBList(TFAlt_MainForm &mainForm, TFDM_Compo &dataModule)
     ActSourceDB()->setText(QStringLiteral("DB Source"));
     TSFotorzs()->setTabText(0, QStringLiteral("Database source"));
     TSFotorzs()->setTabText(1, QStringLiteral("Dataset view"));
-    SetTabCaptionsTable(core::DBLIST_TABSET);
 
     m_frame = new TFR_LxGrid(OtherPage());
     m_frame->setObjectName(QStringLiteral("FR_LxGridView"));
@@ -103,6 +103,11 @@ void TFTorzsDBList::ApplyViewSettings()
     if (grid->model() && grid->model()->columnCount() > 0)
         grid->setCurrentIndex(grid->model()->index(
             grid->currentIndex().row() < 0 ? 0 : grid->currentIndex().row(), 0));
+}
+
+std::vector<std::string> TFTorzsDBList::TabCaptions() const
+{
+    return core::ReadUiTextTable(DataModule().SHSystem(), core::DBLIST_TABSET);
 }
 
 } // namespace vellum::gui

@@ -35,6 +35,7 @@ public:
     void UpdateCommands();
 
 protected:
+    std::vector<std::string> TabCaptions() const override;
     void DataSourceChosen(Side side) override;
     void SideClosing(Side side) override;
 

@@ -222,10 +222,7 @@ void TFInh_Torzs::ShowOtherPage(bool shown)
 
 void TFInh_Torzs::LoadTabCaptions()
 {
-    if (!m_tabCaptionsTable)
-        return;
-    const std::vector<std::string> lines =
-        core::ReadUiTextTable(m_dm.SHSystem(), m_tabCaptionsTable);
+    const std::vector<std::string> lines = TabCaptions();
     for (int i = 0; i < m_tabs->count() && i < static_cast<int>(lines.size()); ++i)
         m_tabs->setTabText(i, Q(lines[static_cast<std::size_t>(i)]));
 }

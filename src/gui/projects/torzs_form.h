@@ -89,9 +89,9 @@ protected:
     void ShowOtherPage(bool shown);
     // Adds a page with its tab at the end.
     int AddPage(const QString &objectName, const QString &caption, QWidget *page);
-    // The UI text table whose lines caption the tabs when the window is first shown (missing
-    // lines keep their captions).
-    void SetTabCaptionsTable(const char *uiTextTable) { m_tabCaptionsTable = uiTextTable; }
+    // The captions of the tabs from the project class's UI text table, set when the window is
+    // first shown (missing lines keep their captions).
+    virtual std::vector<std::string> TabCaptions() const { return {}; }
     // Hides the destination half of the data source page and its command.
     void HideDestination();
     QGroupBox *SourceBox() const { return m_boxes[0]; }
@@ -128,7 +128,6 @@ private:
     QAction *m_actDest = nullptr;
     QAction *m_actRefresh = nullptr;
     bool m_activated = false;
-    const char *m_tabCaptionsTable = nullptr;
 };
 
 } // namespace vellum::gui

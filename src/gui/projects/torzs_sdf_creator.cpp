@@ -3,6 +3,7 @@
 
 #include "core/settings/ui_text_tables.h"
 #include "core/shell/project_type.h"
+#include "gui/data_module.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -15,11 +16,15 @@ TFTorzsSDFCreator::TFTorzsSDFCreator(TFAlt_MainForm &mainForm, TFDM_Compo &dataM
 {
     setObjectName(QStringLiteral("FTorzsSDFCreator"));
     TSFotorzs()->setTabText(0, QStringLiteral("SDF options"));
-    SetTabCaptionsTable(core::DBSDF_TABSET);
     // The layout comes from one data source: the schema file or a table's fields.
     HideDestination();
     ActRefreshProps()->setVisible(false);
     SourceBox()->setTitle(QStringLiteral("Select schema as database/text file"));
+}
+
+std::vector<std::string> TFTorzsSDFCreator::TabCaptions() const
+{
+    return core::ReadUiTextTable(DataModule().SHSystem(), core::DBSDF_TABSET);
 }
 
 } // namespace vellum::gui
