@@ -17,6 +17,8 @@
 #include "gui/projects/project_classes.h"
 #include "gui/request_channel.h"
 #include "gui/save_form.h"
+#include "gui/shell/association_commands.h"
+#include "gui/shell/file_selector_form.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -171,6 +173,15 @@ int main(int argc, char **argv)
     mainForm.SetPreferencesDialog([&options] { options.Exec(); });
     gui::TFInh_SaveForm::SetLookApplier([&options](QWidget &window) { options.ApplyTo(window); });
     options.Prepare();
+    gui::InstallAssociationCommands(options, interaction, ExecutablePath(argv[0]).string());
+
+    // The tool windows made once, hidden until their command shows them.
+    gui::TFToolFileSelect fileSelector(settings, interaction);
+    fileSelector.OpenDatabaseFile = [&](const std::string &path) {
+        return mainForm.OpenFileGuarded(path);
+    };
+    fileSelector.UpdateActions();
+    mainForm.SetToolWindow(gui::TFAlt_MainForm::FileSelector, &fileSelector);
 
     gui::TFAlt_Intro splash;
     QApplication::setOverrideCursor(Qt::WaitCursor);

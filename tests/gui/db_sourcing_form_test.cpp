@@ -13,6 +13,7 @@
 #include "gui/datasources/db_sourcing_form.h"
 #include "gui/options_form.h"
 #include "gui_test_env.h"
+#include "widget_driver.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -32,6 +33,7 @@
 using namespace vellum;
 using namespace vellum::gui;
 namespace fs = std::filesystem;
+using namespace vellum::gui::test;
 using vellum::core::DBS_BDEQALIAS;
 using vellum::core::DBS_BDEQFLTMODE1;
 using vellum::core::DBS_BDEQREQLIVE;
@@ -43,61 +45,11 @@ using vellum::core::DBS_TCSVFILENAME;
 
 namespace {
 
-template <typename T> T *Child(QWidget &parent, const char *name)
-{
-    T *child = parent.findChild<T *>(QString::fromLatin1(name));
-    if (!child)
-        qFatal("no child %s", name);
-    return child;
-}
-
 std::vector<std::string> Section(const core::TStringHolder &h, const std::string &name)
 {
     std::vector<std::string> lines;
     h.ReadSection(name, lines);
     return lines;
-}
-
-QStringList Items(const QComboBox *combo)
-{
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items << combo->itemText(i);
-    return items;
-}
-
-// Drops the list down as a click on its arrow does (which fills it) and closes it again.
-QStringList DropDown(QWidget &dialog, const char *name)
-{
-    auto *combo = Child<QComboBox>(dialog, name);
-    combo->showPopup();
-    combo->hidePopup();
-    if (!QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }))
-        qFatal("the list of %s stays open", name);
-    return Items(combo);
-}
-
-void TypeInto(QWidget *edit, const QString &text)
-{
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, text);
-}
-
-void TypeInto(QComboBox *combo, const QString &text)
-{
-    TypeInto(combo->lineEdit(), text);
-}
-
-// Clicks an item of the page list, as the user changes pages.
-void ClickPage(QWidget &dialog, const QString &itemText)
-{
-    auto *list = qobject_cast<QListWidget *>(Child<QToolBox>(dialog, "OLOpt_Items")->widget(0));
-    QVERIFY(list);
-    const auto found = list->findItems(itemText, Qt::MatchExactly);
-    QCOMPARE(found.size(), 1);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(found[0]).center());
 }
 
 // A folder with people.dbf (dBASE), employees.dbf (FoxPro with its .cdx), cities.csv and the

@@ -8,6 +8,8 @@
 #include "engine/session.h"
 #include "engine/sql/sqlite_connection.h"
 #include "gui/data_module.h"
+#include "gui/datasources/assoc_file_wnd.h"
+#include "gui/datasources/db_sourcing_form.h"
 #include "gui/db_log_dlg.h"
 #include "gui/dialog_interaction.h"
 #include "gui/grids/fr_lx_grid.h"
@@ -20,10 +22,16 @@
 #include "gui/projects/torzs_db_list.h"
 #include "gui_test_env.h"
 #include "postgres_server.h"
+#include "widget_driver.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QtTest>
@@ -33,6 +41,7 @@
 using namespace vellum;
 using namespace vellum::gui;
 using Side = TFInh_Torzs::Side;
+using namespace vellum::gui::test;
 
 namespace {
 
@@ -110,6 +119,38 @@ private:
                 "DBS_BDETUPDMODE=0",      "DBS_BDETAUREFRE=0",
                 "DBS_BDETEXCL=0",         "DBS_BDETFILTER=" + descriptor + "DBS_BDETFILTER",
                 "DBS_BDETFLTMODE1=0",     "DBS_BDETFLTMODE2=0"};
+    }
+    // Answers the paged dialog that the next command shows modally: fill does what the user
+    // does on it, then OK or Cancel is clicked. A dialog left open by a failed check closes.
+    static void Answer(TFPar_DBSourcing &dialog, std::function<void(TFPar_DBSourcing &)> fill,
+                       bool ok = true)
+    {
+        QTimer::singleShot(0, &dialog, [&dialog, fill, ok] {
+            fill(dialog);
+            QTest::mouseClick(Child<QAbstractButton>(dialog, ok ? "BtnOK" : "BtnCancel"),
+                              Qt::LeftButton);
+            if (dialog.isVisible())
+                QTest::mouseClick(Child<QAbstractButton>(dialog, "BtnCancel"), Qt::LeftButton);
+        });
+    }
+    static void PickAlias(TFPar_DBSourcing &d, const char *combo, const QString &alias)
+    {
+        auto *box = Child<QComboBox>(d, combo);
+        DropDown(d, combo);
+        box->setCurrentIndex(box->findText(alias));
+    }
+    static void PickTable(TFPar_DBSourcing &d, const QString &alias, const QString &table)
+    {
+        ClickPage(d, QStringLiteral("Table"));
+        PickAlias(d, "CBoxAlias", alias);
+        auto *tables = Child<QComboBox>(d, "CBoxTable");
+        DropDown(d, "CBoxTable");
+        tables->setCurrentIndex(tables->findText(table));
+    }
+    void ChooseSource(TFInh_Torzs *w, std::function<void(TFPar_DBSourcing &)> fill)
+    {
+        Answer(m_dm->DBSourcing(), std::move(fill));
+        w->ActSourceDB()->trigger();
     }
     static void ClickItem(QListWidget *list, const QString &text)
     {
@@ -285,6 +326,209 @@ private slots:
         QCOMPARE(w->TSFotorzs()->currentIndex(), 1);
         QVERIFY(w->FR_LxGridView()->isVisible());
         QVERIFY(w->RequireTab(1));
+    }
+    void aDbfOfAFolderAliasChosenInTheDialogAndReopened()
+    {
+        TFTorzsDBList *w = NewList();
+        QVERIFY(w);
+        ChooseSource(w, [](TFPar_DBSourcing &d) {
+            PickTable(d, QStringLiteral("files"), QStringLiteral("payments.dbf"));
+        });
+        QCOMPARE(GridValue(w->StrGrSdb(), QStringLiteral("Data source:")), QStringLiteral("Table"));
+        QCOMPARE(GridValue(w->StrGrSdb(), QStringLiteral("Alias name:")), QStringLiteral("files"));
+        QCOMPARE(GridValue(w->StrGrSdb(), QStringLiteral("Table name:")),
+                 QStringLiteral("payments.dbf"));
+        QCOMPARE(Items(w->LBoxSdbFields(), true), QStringList{QStringLiteral("PAYMENTID")});
+        QVERIFY(w->SourceDataset());
+        QVERIFY(w->FR_LxGridView()->MyDBSearchGrid()->model()->rowCount() > 0);
+        QVERIFY(w->Modified);
+
+        const std::string file = m_folder->Path("Projects/chosen.vpj");
+        m_ui->PushFile(file);
+        m_main->Action(QStringLiteral("Act_SaveAsProj"))->trigger();
+        w->SubWindow()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(m_main->OpenFileGuarded(file));
+        w = dynamic_cast<TFTorzsDBList *>(m_main->ActiveProject());
+        QVERIFY(w);
+        QCOMPARE(GridValue(w->StrGrSdb(), QStringLiteral("Table name:")),
+                 QStringLiteral("payments.dbf"));
+        QCOMPARE(Items(w->LBoxSdbFields(), true), QStringList{QStringLiteral("PAYMENTID")});
+        QVERIFY(w->SourceDataset());
+    }
+    void anSqliteTableAQueryWithAFilterAndACsvFileChosenInTheDialog()
+    {
+        TFTorzsDBList *w = NewList();
+        QVERIFY(w);
+        ChooseSource(w, [](TFPar_DBSourcing &d) {
+            PickTable(d, QStringLiteral("lite"), QStringLiteral("cities"));
+        });
+        QCOMPARE(Items(w->LBoxSdbFields(), true), QStringList{QStringLiteral("id")});
+        QCOMPARE(w->FR_LxGridView()->MyDBSearchGrid()->model()->rowCount(), 3);
+
+        ChooseSource(w, [](TFPar_DBSourcing &d) {
+            ClickPage(d, QStringLiteral("SQL query"));
+            PickAlias(d, "CBoxQueryAlias", QStringLiteral("lite"));
+            auto *sql = Child<QPlainTextEdit>(d, "MemoSQL");
+            TypeInto(sql, QStringLiteral("select id, name"));
+            QTest::keyClick(sql, Qt::Key_Return);
+            QTest::keyClicks(sql, QStringLiteral("from cities"));
+            TypeInto(Child<QLineEdit>(d, "EdQueryFilter"), QStringLiteral("id > 1"));
+        });
+        QCOMPARE(GridValue(w->StrGrSdb(), QStringLiteral("SQL text:")),
+                 QStringLiteral("<< Memo >>"));
+        QCOMPARE(GridValue(w->StrGrSdb(), QStringLiteral("Filter string:")),
+                 QStringLiteral("<< Memo >>"));
+        QCOMPARE(w->FR_LxGridView()->MyDBSearchGrid()->model()->rowCount(), 2);
+        std::vector<std::string> filter;
+        w->ProjectHolder.ReadSection("DbSourceDBS_BDEQFILTER", filter);
+        QCOMPARE(filter, std::vector<std::string>{"id > 1"});
+
+        const QString csv = m_data + QStringLiteral("/towns.csv");
+        ChooseSource(w, [csv](TFPar_DBSourcing &d) {
+            ClickPage(d, QStringLiteral("Separated text"));
+            TypeInto(Child<QLineEdit>(d, "EdTextFileName"), csv);
+            TypeInto(Child<QComboBox>(d, "CBoxSeparator"), QStringLiteral(";"));
+        });
+        QCOMPARE(GridValue(w->StrGrSdb(), QStringLiteral("Text filename:")), csv);
+        QCOMPARE(Items(w->LBoxSdbFields(), false).mid(0, 2),
+                 (QStringList{QStringLiteral("ID"), QStringLiteral("TOWN")}));
+        // The schema keeps the names up to the first blank one.
+        std::vector<std::string> schema;
+        w->ProjectHolder.ReadSection("DbSourceDBS_TCSVFLDSIZE", schema);
+        QCOMPARE(schema, (std::vector<std::string>{"ID=60", "TOWN=60"}));
+        QCOMPARE(w->FR_LxGridView()->MyDBSearchGrid()->model()->rowCount(), 3);
+    }
+    void aNewSourceDropsOnlyItsOwnLoginAndKeyFields()
+    {
+        std::vector<std::string> lines = TableSource("files", "payments.dbf");
+        const auto dest = TableSource("files", "payments.dbf", "DbDest");
+        lines.insert(lines.end(), dest.begin(), dest.end());
+        lines.insert(lines.end(), {"[SDBLOGIN]", "USER_NAME=anna", "[DDBLOGIN]", "USER_NAME=bela",
+                                   "[LBoxSdbFields]", "1", "[LBoxDdbFields]", "2"});
+        auto *w = OpenProject<TFTorzsDBCompare>(QStringLiteral("logins.vpj"), 1, lines);
+        QVERIFY(w);
+        Answer(m_dm->DBSourcing(), [](TFPar_DBSourcing &d) {
+            PickTable(d, QStringLiteral("lite"), QStringLiteral("cities"));
+        });
+        w->ActSourceDB()->trigger();
+        QVERIFY(!w->ProjectHolder.SectionExists("SDBLOGIN"));
+        QVERIFY(!w->ProjectHolder.SectionExists("LBoxSdbFields"));
+        QCOMPARE(w->ProjectHolder.ReadString("DDBLOGIN", "USER_NAME", ""), std::string("bela"));
+        std::vector<std::string> keys;
+        w->ProjectHolder.ReadSection("LBoxDdbFields", keys);
+        QCOMPARE(keys, std::vector<std::string>{"2"});
+        QCOMPARE(Items(w->LBoxSdbFields(), true), QStringList{QStringLiteral("id")});
+        QCOMPARE(w->ProjectHolder.ReadString("DbDest", "DBS_BDETNAME", ""),
+                 std::string("payments.dbf"));
+        // Cancelling the dialog changes nothing.
+        const std::vector<std::string> before = w->ProjectHolder.Strings();
+        Answer(
+            m_dm->DBSourcing(),
+            [](TFPar_DBSourcing &d) {
+                PickTable(d, QStringLiteral("files"), QStringLiteral("payments.dbf"));
+            },
+            false);
+        w->ActSourceDB()->trigger();
+        QCOMPARE(w->ProjectHolder.Strings(), before);
+    }
+    void aPostgresSourceLogsInThroughTheLoginDialog()
+    {
+        const auto &pg = engine::test::PostgresServer::Shared();
+        if (!pg.Available())
+            QSKIP(pg.Missing() ? "PostgreSQL is not installed" : pg.Problem().c_str());
+        try {
+            engine::Session setup;
+            setup.Aliases().Set(pg.ConnectionAlias("setup"));
+            engine::SqlConnection &c =
+                setup.ConnectAlias("setup", engine::test::PostgresServer::kUser,
+                                   engine::test::PostgresServer::kPassword);
+            c.Execute("DROP TABLE IF EXISTS towns");
+            c.Execute("CREATE TABLE towns (code INTEGER PRIMARY KEY, name VARCHAR(20))");
+            c.Execute("INSERT INTO towns VALUES (1, 'Pécs'), (2, 'Eger')");
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+        // The login dialog answers when it shows.
+        QTimer login;
+        bool loggedIn = false;
+        connect(&login, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<TFAlt_DBLogDlg *>(QApplication::activeModalWidget());
+            if (!dialog || loggedIn)
+                return;
+            loggedIn = true;
+            TypeInto(Child<QLineEdit>(*dialog, "userName"),
+                     QString::fromLatin1(engine::test::PostgresServer::kUser));
+            TypeInto(Child<QLineEdit>(*dialog, "password"),
+                     QString::fromLatin1(engine::test::PostgresServer::kPassword));
+            dialog->accept();
+        });
+        login.start(20);
+        TFTorzsDBList *w = NewList();
+        ChooseSource(w, [](TFPar_DBSourcing &d) {
+            PickTable(d, QStringLiteral("pg"), QStringLiteral("towns"));
+        });
+        login.stop();
+        QVERIFY(loggedIn);
+        QCOMPARE(m_ui->loginDialogs, 1);
+        QVERIFY(w->SourceDataset());
+        QCOMPARE(w->FR_LxGridView()->MyDBSearchGrid()->model()->rowCount(), 2);
+        QCOMPARE(Items(w->LBoxSdbFields(), true), QStringList{QStringLiteral("code")});
+        // The user name is kept in the project; the password never is.
+        QCOMPARE(w->ProjectHolder.ReadString("SDBLOGIN", "USER_NAME", ""),
+                 std::string(engine::test::PostgresServer::kUser));
+        QVERIFY(w->ProjectHolder.ReadString("SDBLOGIN", "PASSWORD", "").empty());
+        // The first connect, without a login, is refused with the server's message.
+        QCOMPARE(TakeErrors().size(), 1);
+    }
+    void aDatabaseFileOpensAsAListingThroughTheAssociateDialog()
+    {
+        core::ForgetPage(".dbf");
+        TFAlt_AssocFileWnd &dialog = m_dm->AssocFileWnd();
+        const std::string payments = m_data.toStdString() + "/payments.dbf";
+        // Cancelled: nothing opens, nothing is remembered.
+        Answer(
+            dialog, [](TFPar_DBSourcing &) {}, false);
+        QVERIFY(!m_main->OpenFileGuarded(payments));
+        QVERIFY(m_main->ProjectWindows().empty());
+        QVERIFY(!core::StoredPage(".dbf"));
+
+        Answer(dialog, [](TFPar_DBSourcing &d) {
+            QCOMPARE(Child<QComboBox>(d, "CBoxTable")->currentText(),
+                     QStringLiteral("payments.dbf"));
+            ClickPage(d, QStringLiteral("Table"));
+            Child<QCheckBox>(d, "CBoxDontShow")->click();
+        });
+        QVERIFY(m_main->OpenFileGuarded(payments));
+        auto *w = dynamic_cast<TFTorzsDBList *>(m_main->ActiveProject());
+        QVERIFY(w);
+        QCOMPARE(core::StoredPage(".dbf"), std::optional<int>(1));
+        QVERIFY(w->Modified);
+        QCOMPARE(w->TSFotorzs()->currentIndex(), 1);
+        QVERIFY(w->SourceDataset());
+        QVERIFY(w->FR_LxGridView()->MyDBSearchGrid()->model()->rowCount() > 0);
+
+        // The answer is remembered: a dropped table file opens without the dialog.
+        bool asked = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (dialog.isVisible()) {
+                asked = true;
+                QTest::mouseClick(Child<QAbstractButton>(dialog, "BtnCancel"), Qt::LeftButton);
+            }
+        });
+        watch.start(20);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(m_data + QStringLiteral("/payments.dbf"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(m_main.get(), &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(m_main.get(), &drop);
+        watch.stop();
+        QCOMPARE(TakeErrors(), QStringList{});
+        QVERIFY(!asked);
+        QCOMPARE(m_main->ProjectWindows().size(), std::size_t(2));
+        core::ForgetPage(".dbf");
     }
     void cleanupTestCase()
     {

@@ -230,6 +230,15 @@ engine::SqlConnection &ConnectAlias(TStringHolder &holder, const std::string &n,
         holder.ReadString(n, kind == SourceKind::Query ? DBS_BDEQALIAS : DBS_BDETALIAS, "");
     const std::string login = LoginSectionName(n);
     engine::SqlConnection *c = FindConnection(session, alias);
+    if (c && c->Connected() && IsBlank(holder.ReadString(login, USER_NAME, ""))) {
+        // Logged in elsewhere (the data source dialog's lists) with "Save variables": the
+        // descriptor keeps the user name, as it does after a login of its own.
+        const std::string user = c->Param(engine::kParamUserName);
+        if (!IsBlank(user) && secrets.Lookup(alias, user)) {
+            holder.ClearSection(login);
+            holder.WriteString(login, USER_NAME, user);
+        }
+    }
     if (!c) {
         const std::string user = holder.ReadString(login, USER_NAME, "");
         std::string password = holder.ReadString(login, PASSWORD, "");
