@@ -7,7 +7,9 @@
 #include "engine/file_io.h"
 #include "gui/datasources/assoc_file_wnd.h"
 #include "gui/datasources/db_sourcing_form.h"
+#include "gui/listing/dupl_rec_form.h"
 #include "gui/listing/filter_fields_form.h"
+#include "gui/listing/find_fields_form.h"
 #include "gui/listing/sort_table_form.h"
 #include "gui/options_form.h"
 
@@ -27,11 +29,16 @@ TFDM_Compo::TFDM_Compo(core::Interaction &interaction, core::Settings &settings,
         std::make_unique<TFAlt_AssocFileWnd>(m_session, *m_secrets, m_interaction, dialogParent);
     m_sortTable = std::make_unique<TFAlt_SortTable>(m_settings, m_interaction, dialogParent);
     m_filterFields = std::make_unique<TFAlt_FilterFields>(m_settings, m_interaction, dialogParent);
+    m_findFields =
+        std::make_unique<TFAlt_FindFields>(m_settings, m_interaction, SHSystem(), dialogParent);
+    m_duplRec = std::make_unique<TFAlt_DuplRec>(m_settings, m_interaction, dialogParent);
 }
 
 TFDM_Compo::~TFDM_Compo()
 {
     // The windows may hold datasets of the session's connections.
+    m_duplRec.reset();
+    m_findFields.reset();
     m_filterFields.reset();
     m_sortTable.reset();
     m_assocFileWnd.reset();

@@ -1,8 +1,8 @@
 // TFDM_Compo: the shared data module. Created once at start-up, before the windows that use
 // it, it owns the database session with one logged-in connection per alias, the saved
 // passwords, the shared holders and the windows made once (the data source dialog, the
-// "Associate database" dialog, the sort and filter windows). Project windows reach these through
-// it.
+// "Associate database" dialog, the sort, filter, find and duplicate removal windows). Project
+// windows reach these through it.
 #pragma once
 
 #include "core/datasources/secret_store.h"
@@ -22,6 +22,8 @@ class TFPar_DBSourcing;
 class TFAlt_AssocFileWnd;
 class TFAlt_SortTable;
 class TFAlt_FilterFields;
+class TFAlt_FindFields;
+class TFAlt_DuplRec;
 
 class TFDM_Compo {
 public:
@@ -47,6 +49,8 @@ public:
     TFAlt_AssocFileWnd &AssocFileWnd() { return *m_assocFileWnd; }
     TFAlt_SortTable &SortTable() { return *m_sortTable; }
     TFAlt_FilterFields &FilterFields() { return *m_filterFields; }
+    TFAlt_FindFields &FindFields() { return *m_findFields; }
+    TFAlt_DuplRec &DuplRec() { return *m_duplRec; }
 
     // Descriptor N of the project in the data source dialog: its sections are copied into the
     // dialog, the dialog is shown, and after a confirmation they are copied back (which marks
@@ -70,6 +74,8 @@ private:
     std::unique_ptr<TFAlt_AssocFileWnd> m_assocFileWnd;
     std::unique_ptr<TFAlt_SortTable> m_sortTable;
     std::unique_ptr<TFAlt_FilterFields> m_filterFields;
+    std::unique_ptr<TFAlt_FindFields> m_findFields;
+    std::unique_ptr<TFAlt_DuplRec> m_duplRec;
 };
 
 } // namespace vellum::gui

@@ -8,7 +8,9 @@
 #include "gui/data_module.h"
 #include "gui/grids/fr_lx_grid.h"
 #include "gui/grids/lx_db_search_grid.h"
+#include "gui/listing/dupl_rec_form.h"
 #include "gui/listing/filter_fields_form.h"
+#include "gui/listing/find_fields_form.h"
 #include "gui/listing/sort_table_form.h"
 #include "gui/main_form.h"
 #include "gui/options_form.h"
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace vellum;
@@ -301,6 +304,101 @@ private slots:
         m_ui->PushText("9");
         Trigger(w, "Act_DSSGotoRecNum");
         QCOMPARE(w->SourceDataset()->FieldByName("AMOUNT").AsString(), std::string("50"));
+    }
+
+    void findAndReplaceInThreeFieldsThenStepThroughMatches()
+    {
+        TFTorzsDBList *w = OpenTable(m_table);
+        QVERIFY(w);
+        w->DataSetReadOnly()->trigger(); // replacing writes
+        w->FR_LxGridView()->MyDBSearchGrid()->setFocus();
+        QCoreApplication::processEvents();
+        TFAlt_FindFields &window = m_dm->FindFields();
+        auto fill = [&window](const QStringList &finds, const QStringList &replacements) {
+            QTableWidget *rows = window.StrGrSdb();
+            for (int r = 0; r < rows->rowCount(); ++r) {
+                rows->item(r, 2)->setText(finds.value(r));
+                rows->item(r, 3)->setText(replacements.value(r));
+            }
+        };
+        QTimer::singleShot(0, &window, [&] {
+            struct Close {
+                TFAlt_FindFields &w;
+                ~Close()
+                {
+                    if (w.isVisible())
+                        w.close();
+                }
+            } close{window};
+            QCOMPARE(window.StrGrSdb()->rowCount(), 1); // the grid's current field
+            window.findChild<QToolButton *>(QStringLiteral("SBtnAllFields"))->click();
+            QCOMPARE(window.StrGrSdb()->rowCount(), 3);
+            QCOMPARE(window.StrGrSdb()->horizontalHeaderItem(2)->text(),
+                     QStringLiteral("Find what"));
+            // A find value without its replacement is refused before anything changes.
+            fill({QStringLiteral("Smith")}, {});
+            window.Button(QStringLiteral("BtnReplaceAll"))->click();
+            QCOMPARE(m_ui->TakeTexts(),
+                     std::vector<std::string>{"Set value what you replace with!"});
+            fill({QStringLiteral("Smith"), QStringLiteral("Paris"), QStringLiteral("0")},
+                 {QStringLiteral("Smyth"), QStringLiteral("Lyon"), QStringLiteral("5")});
+            window.Button(QStringLiteral("BtnReplaceAll"))->click();
+            QCOMPARE(m_ui->TakeTexts(), std::vector<std::string>{"Records changed: 5"});
+
+            fill({QStringLiteral("Baker")}, {});
+            window.Button(QStringLiteral("BtnFind"))->click();
+            QCOMPARE(w->SourceDataset()->RecNo(), 2);
+            window.Button(QStringLiteral("BtnFindNext"))->click();
+            QCOMPARE(w->SourceDataset()->RecNo(), 5);
+            window.Button(QStringLiteral("BtnFindNext"))->click();
+            QCOMPARE(m_ui->TakeTexts(), std::vector<std::string>{"No more find field!"});
+            QCOMPARE(w->SourceDataset()->RecNo(), 5);
+            window.Button(QStringLiteral("BtnCancel"))->click();
+        });
+        Trigger(w, "Act_DSSFindReplFld");
+        QVERIFY(!window.isVisible());
+        QCOMPARE(
+            NamesInFile(m_table),
+            (QStringList{QStringLiteral("Smyth"), QStringLiteral("Baker"), QStringLiteral("Smyth"),
+                         QStringLiteral("Abbot"), QStringLiteral("Baker")}));
+        QCOMPARE(
+            NamesInFile(m_table, "CITY"),
+            (QStringList{QStringLiteral("Lyon"), QStringLiteral("Rome"), QStringLiteral("Berlin"),
+                         QStringLiteral("Lyon"), QStringLiteral("Oslo")}));
+        QCOMPARE(NamesInFile(m_table, "AMOUNT"),
+                 (QStringList{QStringLiteral("15"), QStringLiteral("25"), QStringLiteral("35"),
+                              QStringLiteral("45"), QStringLiteral("55")}));
+    }
+
+    void duplicatesGoByTheChosenKeyFields()
+    {
+        TFTorzsDBList *w = OpenTable(m_table);
+        QVERIFY(w);
+        // Only NAME stays chosen as a key field.
+        QListWidget *keys = w->LBoxSdbFields();
+        keys->item(1)->setSelected(false);
+        w->FR_LxGridView()->MyDBSearchGrid()->setFocus();
+        QCoreApplication::processEvents();
+        TFAlt_DuplRec &window = m_dm->DuplRec();
+        QTimer::singleShot(0, &window, [&] {
+            struct Close {
+                TFAlt_DuplRec &w;
+                ~Close()
+                {
+                    if (w.isVisible())
+                        w.close();
+                }
+            } close{window};
+            QCOMPARE(window.lbFields()->count(), 1);
+            QCOMPARE(window.lbFields()->item(0)->text(), QStringLiteral("NAME"));
+            window.Button(QStringLiteral("BtnOK"))->click();
+        });
+        Trigger(w, "Act_DSUDelDuplRec");
+        QCOMPARE(m_ui->TakeTexts(), std::vector<std::string>{"Records removed: 2"});
+        QCOMPARE(NamesInFile(m_table),
+                 (QStringList{QStringLiteral("Smith"), QStringLiteral("Baker"),
+                              QStringLiteral("Abbot")}));
+        QCOMPARE(w->FR_LxGridView()->MyDBSearchGrid()->model()->rowCount(), 3);
     }
 
     void packTakesTheDeletedRecordsOut()

@@ -44,6 +44,8 @@ private:
     QAction *AddCommand(const char *name, const QString &caption, QMenu *menu, bool toolBar,
                         const std::function<void()> &run);
     void DeleteRecords();
+    // "Find and replace...": the window over the source and the grid, modally.
+    void ShowFindWindow();
     void UndeleteRecords();
     // Runs an operation that may close and open the source: the grid lets go of the dataset
     // first and shows it again afterwards, also when the operation failed.

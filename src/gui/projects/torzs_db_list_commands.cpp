@@ -1,6 +1,7 @@
 // The commands of the listing window: moving and editing the records, sorting, filtering and
 // the table maintenance, import and export.
 #include "core/datasources/dataset_helpers.h"
+#include "core/datasources/duplicate_removal.h"
 #include "core/datasources/table_maintenance.h"
 #include "core/error.h"
 #include "core/grids/field_filter.h"
@@ -8,7 +9,9 @@
 #include "gui/grids/fr_lx_grid.h"
 #include "gui/grids/lx_db_search_grid.h"
 #include "gui/guarded.h"
+#include "gui/listing/dupl_rec_form.h"
 #include "gui/listing/filter_fields_form.h"
+#include "gui/listing/find_fields_form.h"
 #include "gui/listing/sort_table_form.h"
 #include "gui/main_form.h"
 #include "gui/projects/torzs_db_list.h"
@@ -152,10 +155,8 @@ void TFTorzsDBList::CreateCommands()
         window.ExecModal();
         Grid()->setFocus();
     });
-    QAction *find = AddCommand("Act_DSSFindReplFld", QStringLiteral("Find and replace..."), search,
-                               false, [] {});
-    find->setProperty("vellumReason",
-                      QStringLiteral("Find and replace comes with a later version"));
+    AddCommand("Act_DSSFindReplFld", QStringLiteral("Find and replace..."), search, false,
+               [this] { ShowFindWindow(); });
     AddCommand("Act_DSSGotoRecNum", QStringLiteral("Go to record..."), search, false,
                frameCommand("MGrGotoRec"));
     search->addSeparator();
@@ -200,10 +201,21 @@ void TFTorzsDBList::CreateCommands()
     });
     AddCommand("Act_DSUUndelRec", QStringLiteral("Undelete records"), utils, false,
                [this] { UndeleteRecords(); });
-    QAction *dupl = AddCommand("Act_DSUDelDuplRec", QStringLiteral("Delete duplicated records"),
-                               utils, false, [] {});
-    dupl->setProperty("vellumReason",
-                      QStringLiteral("Removing duplicates comes with a later version"));
+    AddCommand("Act_DSUDelDuplRec", QStringLiteral("Delete duplicated records"), utils, false,
+               [this] {
+                   TFAlt_DuplRec &window = DataModule().DuplRec();
+                   window.Prepare(LBoxSdbFields(),
+                                  [this](const std::vector<std::string> &keys, bool caseSensitive) {
+                                      std::int64_t removed = 0;
+                                      RunOnTable([&](core::TableSource &table) {
+                                          removed = core::RemoveDuplicateRecords(
+                                              table.Dataset(), keys, {caseSensitive, false});
+                                      });
+                                      return removed;
+                                  });
+                   window.ExecModal();
+                   Grid()->setFocus();
+               });
     AddCommand("Act_DSUReindexTbl", QStringLiteral("Reindex table"), utils, false, [this] {
         RunOnTable([this](core::TableSource &table) {
             core::RegenerateIndexes(table, MainForm().Interaction());
@@ -255,8 +267,28 @@ void TFTorzsDBList::CreateCommands()
     AddCommand("Act_DSUExportXML", QStringLiteral("Export to XML file"), exportMenu, false,
                frameCommand("MGrExportXML"));
 
+    // The grid frame's own find and sort commands open the same windows.
+    m_frame->OnFind = [this](engine::Dataset &) { ShowFindWindow(); };
+    m_frame->OnSort = [this](engine::Dataset &, int) {
+        if (QAction *sort = Command(QStringLiteral("Act_DSSSortFlds")); sort->isEnabled())
+            sort->trigger();
+    };
+    m_frame->OnSortTable = [this](engine::Dataset &, const std::string &, bool descending) {
+        Command(descending ? QStringLiteral("Act_DSSSortDesc") : QStringLiteral("Act_DSSSortAsc"))
+            ->trigger();
+    };
+
     connect(qApp, &QApplication::focusChanged, this, [this] { UpdateCommands(); });
     UpdateCommands();
+}
+
+void TFTorzsDBList::ShowFindWindow()
+{
+    TFAlt_FindFields &window = DataModule().FindFields();
+    window.Prepare(SourceDataset(), Grid());
+    window.ExecModal();
+    window.Prepare(nullptr, nullptr);
+    Grid()->setFocus();
 }
 
 int TFTorzsDBList::SourceTypeNumber() const
