@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,6 +16,8 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vellum::gui {
 
@@ -243,15 +246,22 @@ void TFInh_ToolForm::PaintTitle(QWidget &title)
     const int h = title.height();
     p.fillRect(title.rect(), palette().window());
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::black);
-    p.setBrush(Qt::white);
-    const QPoint polygon[] = {{0, 0}, {w - w / 3 - 2 * h + 2, 0}, {w - w / 3, h}, {w, h}, {0, h}};
-    p.drawPolygon(polygon, 5);
     QFont bold = font();
     bold.setBold(true);
+    // The slant of the title tab stands at two thirds of the width, or further right when the
+    // caption needs it (a longer caption of another language); a caption still too long is
+    // elided.
+    const int textWidth = QFontMetrics(bold).horizontalAdvance(windowTitle()) + 12;
+    const int slantEnd = std::clamp(std::max(w - w / 3, textWidth + 2 * h), 2 * h, w);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    const QPoint polygon[] = {{0, 0}, {slantEnd - 2 * h + 2, 0}, {slantEnd, h}, {w, h}, {0, h}};
+    p.drawPolygon(polygon, 5);
     p.setFont(bold);
     p.setPen(Qt::black);
-    p.drawText(QRect(5, 0, w - 5, h), Qt::AlignVCenter | Qt::AlignLeft, windowTitle());
+    const int room = std::max(0, slantEnd - 2 * h - 5);
+    p.drawText(QRect(5, 0, room, h), Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(bold).elidedText(windowTitle(), Qt::ElideRight, room));
 }
 
 bool TFInh_ToolForm::eventFilter(QObject *watched, QEvent *event)

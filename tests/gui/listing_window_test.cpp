@@ -159,6 +159,12 @@ private slots:
         QVERIFY(w);
         QVERIFY(w->Command(QStringLiteral("DataSetNext"))->isEnabled());
         QVERIFY(w->Command(QStringLiteral("Act_DSUPackTbl"))->isEnabled());
+        // A read-only dataset takes no edits until the switch is off.
+        QVERIFY(!w->Command(QStringLiteral("DataSetInsert"))->isEnabled());
+        w->DataSetReadOnly()->trigger();
+        w->FR_LxGridView()->MyDBSearchGrid()->setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(w->Command(QStringLiteral("DataSetInsert"))->isEnabled());
         // On the first page the grid is not the active control.
         w->TSFotorzs()->setCurrentIndex(0);
         w->StrGrSdb()->setFocus();

@@ -7,6 +7,7 @@
 #include "core/datasources/secret_store.h"
 #include "core/scripted_interaction.h"
 #include "engine/alias_store.h"
+#include "engine/dbf/dbf_dataset.h"
 #include "engine/dbf/dbf_table.h"
 #include "engine/sql/query_dataset.h"
 #include "engine/sql/sqlite_connection.h"
@@ -20,7 +21,12 @@
 #include "gui/message_translator.h"
 #include "gui/options_form.h"
 #include "gui/projects/project_classes.h"
+#include "gui/listing/dupl_rec_form.h"
+#include "gui/listing/filter_fields_form.h"
+#include "gui/listing/find_fields_form.h"
+#include "gui/listing/sort_table_form.h"
 #include "gui/projects/torzs_db_compare.h"
+#include "gui/projects/torzs_db_list.h"
 #include "gui/shell/assoc_files_form.h"
 #include "gui/shell/file_selector_form.h"
 #include "gui/tool_form.h"
@@ -40,6 +46,10 @@
 #include <QScreen>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QToolButton>
+#include <QTableWidget>
+#include <QTabBar>
+#include <QPushButton>
 #include <QtTest>
 
 #include <fstream>
@@ -195,6 +205,127 @@ private slots:
             QVERIFY(main.OpenFileGuarded(project));
             Save(main, QStringLiteral("project_data_sources_%1.png")
                            .arg(QLatin1String(language ? "hu" : "en")));
+            for (auto *w : main.ProjectWindows())
+                w->Modified = false;
+            folder.SetOption("OPT_AskOnExit", "1");
+            main.close();
+            TFInh_SaveForm::SetComponentTextLoader(nullptr);
+        }
+        test::RegisterPlainProjectWindows();
+    }
+
+    // A listing window on a dBASE table, with its four tool windows: sort, filter, find and
+    // replace, duplicate removal.
+    void listingWindowAndItsToolWindowsInBothLanguages()
+    {
+        for (int language : {0, 1}) {
+            const QString suffix = QLatin1String(language ? "hu" : "en");
+            test::ProgramFolder folder;
+            folder.CopyResources();
+            folder.SetOption("OPT_Lang", std::to_string(language));
+            folder.settings.LoadLanguage(-1);
+            InstallWindowTexts(folder.settings);
+            MessageTranslator messages;
+            messages.Switch(MessageFileOf(folder.settings.Language()));
+            const std::string table = folder.Path("customers.dbf");
+            engine::DbfTable::Create(table, engine::DbfFlavor::DBase3,
+                                     {{"NAME", 'C', 24}, {"CITY", 'C', 16}, {"PHONE", 'C', 16},
+                                      {"BALANCE", 'N', 10, 2}},
+                                     1250);
+            {
+                engine::DbfDataset ds;
+                ds.SetFileName(table);
+                ds.Open();
+                const struct {
+                    const char *name, *city, *phone;
+                    double balance;
+                } rows[] = {{"Abbot, Frances", "Leeds", "+44 113 496 0000", 120.5},
+                            {"Baker, Tamás", "Győr", "+36 96 555 0101", -40},
+                            {"Kovács, Éva", "Szeged", "+36 62 555 0102", 310.75},
+                            {"O'Brien, Sean", "Cork", "+353 21 496 0003", 0},
+                            {"Smith, Anna", "Leeds", "+44 113 496 0004", 88},
+                            {"Smith, Anna", "Leeds", "+44 113 496 0004", 88}};
+                for (const auto &r : rows) {
+                    ds.Append();
+                    ds.FieldByName("NAME").SetAsString(r.name);
+                    ds.FieldByName("CITY").SetAsString(r.city);
+                    ds.FieldByName("PHONE").SetAsString(r.phone);
+                    ds.FieldByName("BALANCE").SetAsFloat(r.balance);
+                    ds.Post();
+                }
+            }
+            core::ScriptedInteraction ui;
+            TFPar_Options options(folder.settings, ui);
+            options.Prepare();
+            TFDM_Compo dm(ui, folder.settings, std::make_unique<core::MemorySecretStore>());
+            RegisterProjectWindows(dm);
+            const std::string project = folder.WriteProject(
+                QStringLiteral("Projects/customers.vpj"),
+                {"[ProjectType]", "PT=2", "[DbSource]", "DBS_DBTYPE=1",
+                 "DBS_BDETALIAS=" + folder.Path(), "DBS_BDETNAME=customers.dbf",
+                 "DBS_BDETNDXNAME=", "DBS_BDETTYPE=1", "DBS_BDETUPDMODE=0", "DBS_BDETAUREFRE=0",
+                 "DBS_BDETEXCL=0", "DBS_BDETFILTER=DbSourceDBS_BDETFILTER", "DBS_BDETFLTMODE1=0",
+                 "DBS_BDETFLTMODE2=0", "[LBoxSdbFields]", "0", "1"});
+            TFAlt_MainForm main(ui, folder.settings);
+            TFInh_SaveForm::LoadTextsOf(main);
+            main.resize(1100, 640);
+            main.show();
+            QVERIFY(main.OpenFileGuarded(project));
+            auto *list = dynamic_cast<TFTorzsDBList *>(main.ActiveProject());
+            QVERIFY(list);
+            list->TSFotorzs()->setCurrentIndex(1);
+            TDBGridPlus *grid = list->FR_LxGridView()->MyDBSearchGrid();
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(2, 0));
+            grid->setColumnWidth(0, 180);
+            Save(main, QStringLiteral("listing_window_%1.png").arg(suffix));
+
+            TFAlt_SortTable &sort = dm.SortTable();
+            sort.Prepare(*list->SourceDataset(), {});
+            options.ApplyTo(sort);
+            sort.move(150, 120);
+            sort.show();
+            for (const char *field : {"CITY", "NAME"}) {
+                sort.lbFields()->setCurrentItem(
+                    sort.lbFields()->findItems(QString::fromLatin1(field), Qt::MatchExactly)[0]);
+                sort.Button(QStringLiteral("BtnAdd"))->click();
+            }
+            sort.lbSortOrder()->setCurrentRow(1);
+            sort.Button(QStringLiteral("BtnSortOrder"))->click();
+            Save(sort, QStringLiteral("sort_window_%1.png").arg(suffix));
+            sort.hide();
+
+            TFAlt_FilterFields &filter = dm.FilterFields();
+            filter.SetDataset(list->SourceDataset());
+            options.ApplyTo(filter);
+            filter.move(150, 120);
+            filter.show();
+            filter.REFilter()->setPlainText(QStringLiteral("CITY = 'Leeds' and BALANCE > 100"));
+            Save(filter, QStringLiteral("filter_window_%1.png").arg(suffix));
+            filter.hide();
+
+            TFAlt_FindFields &find = dm.FindFields();
+            find.Prepare(list->SourceDataset(), grid);
+            options.ApplyTo(find);
+            find.move(150, 120);
+            find.show();
+            find.findChild<QToolButton *>(QStringLiteral("SBtnAllFields"))->click();
+            find.StrGrSdb()->item(0, 2)->setText(QStringLiteral("Smith"));
+            find.StrGrSdb()->item(0, 3)->setText(QStringLiteral("Smyth"));
+            find.StrGrSdb()->item(1, 2)->setText(QStringLiteral("Leeds"));
+            find.StrGrSdb()->item(1, 3)->setText(QStringLiteral("Leeds (UK)"));
+            Save(find, QStringLiteral("find_replace_window_%1.png").arg(suffix));
+            find.hide();
+            find.Prepare(nullptr, nullptr);
+
+            TFAlt_DuplRec &dupl = dm.DuplRec();
+            dupl.Prepare(list->LBoxSdbFields(), {});
+            options.ApplyTo(dupl);
+            dupl.move(150, 120);
+            dupl.show();
+            Save(dupl, QStringLiteral("duplicates_window_%1.png").arg(suffix));
+            dupl.hide();
+
             for (auto *w : main.ProjectWindows())
                 w->Modified = false;
             folder.SetOption("OPT_AskOnExit", "1");

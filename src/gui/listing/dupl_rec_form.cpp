@@ -69,7 +69,7 @@ TFAlt_DuplRec::TFAlt_DuplRec(core::Settings &settings, core::Interaction &intera
     layout->addLayout(list, 1);
     layout->addWidget(m_caseSensitive);
     layout->addLayout(buttons);
-    resize(320, 320);
+    resize(360, 320);
 }
 
 QPushButton *TFAlt_DuplRec::Button(const QString &objectName) const

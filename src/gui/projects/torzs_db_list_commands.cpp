@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <set>
 
@@ -36,6 +37,10 @@ const char *const kTableCommands[] = {"Act_DSSSortAsc",      "Act_DSSSortFlds", 
                                       "Act_DSUPackTbl",      "Act_DSUUndelRec", "Act_DSUReindexTbl",
                                       "Act_DSURemoveIndFlg", "Act_DSURenamTbl", "Act_DSUDeleteTbl"};
 const char *const kTableReason = "Works on tables; the data source is a query or a text file";
+// The commands that change records: not while the dataset is read-only.
+const char *const kEditCommands[] = {"DataSetInsert", "DataSetEdit", "DataSetDelete",
+                                     "DataSetCancel", "DataSetPost"};
+const char *const kReadOnlyReason = "The dataset is read-only: switch \"Read only dataset\" off";
 
 } // namespace
 
@@ -51,8 +56,13 @@ QAction *TFTorzsDBList::AddCommand(const char *name, const QString &caption, QMe
             [this, run] { RunGuarded(MainForm().Interaction(), run); });
     if (menu)
         menu->addAction(action);
-    if (toolBar)
+    if (toolBar) {
+        // Many record commands: their buttons show the icon, the caption is the tip.
         DatabaseToolBar()->addAction(action);
+        if (auto *button =
+                qobject_cast<QToolButton *>(DatabaseToolBar()->widgetForAction(action)))
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
     return action;
 }
 
@@ -349,6 +359,8 @@ void TFTorzsDBList::UpdateCommands()
     const bool table = Source().Kind() == core::SourceKind::Table;
     static const std::set<QString> tableCommands(std::begin(kTableCommands),
                                                  std::end(kTableCommands));
+    static const std::set<QString> editCommands(std::begin(kEditCommands),
+                                                std::end(kEditCommands));
     for (QAction *action : findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly)) {
         const QString name = action->objectName();
         if (!name.startsWith(QLatin1String("DataSet")) && !name.startsWith(QLatin1String("Act_DS")))
@@ -360,6 +372,10 @@ void TFTorzsDBList::UpdateCommands()
         if (enabled && tableCommands.count(name) && !table) {
             enabled = false;
             reason = QString::fromLatin1(kTableReason);
+        }
+        if (enabled && editCommands.count(name) && m_actReadOnly->isChecked()) {
+            enabled = false;
+            reason = QString::fromLatin1(kReadOnlyReason);
         }
         action->setEnabled(enabled);
         QString tip = action->text();
