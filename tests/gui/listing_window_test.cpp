@@ -3,8 +3,12 @@
 // fields, include/exclude filters and the filter window, going to a record, and which
 // commands a page or a data source allows.
 #include "core/scripted_interaction.h"
+#include "core/tables/table_drivers.h"
 #include "engine/dbf/dbf_dataset.h"
 #include "engine/dbf/dbf_table.h"
+#include "engine/file_table_drivers.h"
+#include "engine/session.h"
+#include "engine/sql/sqlite_connection.h"
 #include "gui/data_module.h"
 #include "gui/grids/fr_lx_grid.h"
 #include "gui/grids/lx_db_search_grid.h"
@@ -21,6 +25,7 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -405,6 +410,130 @@ private slots:
                  (QStringList{QStringLiteral("Smith"), QStringLiteral("Baker"),
                               QStringLiteral("Abbot")}));
         QCOMPARE(w->FR_LxGridView()->MyDBSearchGrid()->model()->rowCount(), 3);
+    }
+
+    // An edit, a replace-all and a filter on each kind of source; the file holds the result.
+    void editReplaceAndFilterOnEveryKindOfSource_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"paradox", "csv", "sqlite"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void editReplaceAndFilterOnEveryKindOfSource()
+    {
+        QFETCH(QString, kind);
+        const std::string folder = m_folder->Path(QStringLiteral("kinds/") + kind);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::vector<std::string> descriptor;
+        std::string alias, table;
+        if (kind == QLatin1String("sqlite")) {
+            alias = folder + "/people.sqlite";
+            table = "people";
+            engine::SqliteConnection db(
+                engine::Alias{"make", {{"DRIVER", "SQLITE"}, {"DATABASE", alias}}});
+            db.Connect();
+            db.Execute("CREATE TABLE people (id INTEGER PRIMARY KEY, NAME VARCHAR(12), CITY "
+                       "VARCHAR(12), AMOUNT INTEGER)");
+            for (const Person &p : kPeople)
+                db.Execute("INSERT INTO people (NAME, CITY, AMOUNT) VALUES (?, ?, ?)",
+                           {engine::Value::Str(p.name), engine::Value::Str(p.city),
+                            engine::Value::Int(p.amount)});
+        } else {
+            alias = folder;
+            table = kind == QLatin1String("csv") ? "people.csv" : "people.db";
+            const std::string path = folder + "/" + table;
+            const engine::FileTableDriver *driver = core::DriverOfTable(path, "");
+            QVERIFY(driver && driver->create);
+            driver->create(path, {{"NAME", engine::FieldType::ftString, 12},
+                                  {"CITY", engine::FieldType::ftString, 12},
+                                  {"AMOUNT", engine::FieldType::ftInteger}});
+            auto ds = driver->open(path);
+            ds->Open();
+            for (const Person &p : kPeople) {
+                ds->Append();
+                ds->FieldByName("NAME").SetAsString(p.name);
+                ds->FieldByName("CITY").SetAsString(p.city);
+                ds->FieldByName("AMOUNT").SetAsInteger(p.amount);
+                ds->Post();
+            }
+        }
+        if (kind == QLatin1String("csv"))
+            descriptor = {"[DbSource]", "DBS_DBTYPE=0", "DBS_TCSVFILENAME=" + folder + "/" + table,
+                          "DBS_TCSVSEPCHAR=,", "DBS_TCSVFLDSIZE=12"};
+        else
+            descriptor = {"[DbSource]",
+                          "DBS_DBTYPE=1",
+                          "DBS_BDETALIAS=" + alias,
+                          "DBS_BDETNAME=" + table,
+                          "DBS_BDETNDXNAME=",
+                          "DBS_BDETTYPE=2",
+                          "DBS_BDETUPDMODE=0",
+                          "DBS_BDETAUREFRE=0",
+                          "DBS_BDETEXCL=0",
+                          "DBS_BDETFILTER=DbSourceDBS_BDETFILTER",
+                          "DBS_BDETFLTMODE1=0",
+                          "DBS_BDETFLTMODE2=0"};
+        descriptor.insert(descriptor.begin(), {"[ProjectType]", "PT=2"});
+        const std::string project =
+            m_folder->WriteProject(QStringLiteral("Projects/kind.vpj"), descriptor);
+        QVERIFY(m_main->OpenFileGuarded(project));
+        auto *w = dynamic_cast<TFTorzsDBList *>(m_main->ActiveProject());
+        QVERIFY(w);
+        w->TSFotorzs()->setCurrentIndex(1);
+        w->DataSetReadOnly()->trigger();
+        TLxDBSearchGrid *grid = w->FR_LxGridView()->MyDBSearchGrid();
+        grid->setFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(grid->model()->rowCount(), 5);
+
+        Trigger(w, "DataSetFirst");
+        Trigger(w, "DataSetNext");
+        Trigger(w, "DataSetEdit");
+        w->SourceDataset()->FieldByName("CITY").SetAsString("Bergen");
+        Trigger(w, "DataSetPost");
+
+        TFAlt_FindFields &find = m_dm->FindFields();
+        QTimer::singleShot(0, &find, [&] {
+            struct Close {
+                TFAlt_FindFields &f;
+                ~Close()
+                {
+                    if (f.isVisible())
+                        f.close();
+                }
+            } close{find};
+            // The grid's current field is NAME.
+            find.StrGrSdb()->item(0, 2)->setText(QStringLiteral("Smith"));
+            find.StrGrSdb()->item(0, 3)->setText(QStringLiteral("Smyth"));
+            find.Button(QStringLiteral("BtnReplaceAll"))->click();
+            find.Button(QStringLiteral("BtnCancel"))->click();
+        });
+        grid->setCurrentIndex(grid->model()->index(0, kind == QLatin1String("sqlite") ? 1 : 0));
+        Trigger(w, "Act_DSSFindReplFld");
+        QCOMPARE(m_ui->TakeTexts(), std::vector<std::string>{"Records changed: 2"});
+
+        grid->setCurrentIndex(grid->model()->index(0, kind == QLatin1String("sqlite") ? 2 : 1));
+        Trigger(w, "Act_DSSFiltInc"); // Paris
+        QCOMPARE(Visible(*w->SourceDataset()).size(), 2);
+        Trigger(w, "Act_DSSDropFilter");
+        QCOMPARE(Visible(*w->SourceDataset()).size(), 5);
+
+        // What reached the file, read by a session of its own.
+        w->SubWindow()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        engine::Session session;
+        auto check = session.OpenTable(alias, table);
+        check->Open();
+        QStringList names, cities;
+        for (check->First(); !check->Eof(); check->Next()) {
+            names << QString::fromStdString(check->FieldByName("NAME").AsString());
+            cities << QString::fromStdString(check->FieldByName("CITY").AsString());
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("Smyth"), QStringLiteral("Baker"),
+                                     QStringLiteral("Smyth"), QStringLiteral("Abbot"),
+                                     QStringLiteral("Baker")}));
+        QCOMPARE(cities[1], QStringLiteral("Bergen"));
     }
 
     void packTakesTheDeletedRecordsOut()
