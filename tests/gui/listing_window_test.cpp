@@ -503,9 +503,15 @@ private slots:
                         f.close();
                 }
             } close{find};
-            // The grid's current field is NAME.
-            find.StrGrSdb()->item(0, 2)->setText(QStringLiteral("Smith"));
-            find.StrGrSdb()->item(0, 3)->setText(QStringLiteral("Smyth"));
+            // The NAME row: the grid's current field, or one of all fields when the window
+            // was left showing every field.
+            QTableWidget *rows = find.StrGrSdb();
+            for (int r = 0; r < rows->rowCount(); ++r) {
+                if (rows->item(r, 1)->text() != QLatin1String("NAME"))
+                    continue;
+                rows->item(r, 2)->setText(QStringLiteral("Smith"));
+                rows->item(r, 3)->setText(QStringLiteral("Smyth"));
+            }
             find.Button(QStringLiteral("BtnReplaceAll"))->click();
             find.Button(QStringLiteral("BtnCancel"))->click();
         });
