@@ -542,6 +542,31 @@ private slots:
         QCOMPARE(cities[1], QStringLiteral("Bergen"));
     }
 
+    void undeleteShowsTheDeletedRecordsThenRecallsOne()
+    {
+        TFTorzsDBList *w = OpenTable(m_table);
+        QVERIFY(w);
+        w->DataSetReadOnly()->trigger();
+        TLxDBSearchGrid *grid = w->FR_LxGridView()->MyDBSearchGrid();
+        grid->setFocus();
+        QCoreApplication::processEvents();
+        Trigger(w, "DataSetFirst");
+        m_ui->PushAnswer(core::Answer::Yes);
+        Trigger(w, "DataSetDelete");
+        m_ui->TakeTexts();
+        QCOMPARE(NamesInFile(m_table).size(), 4);
+
+        m_ui->PushAnswer(core::Answer::Yes); // show the deleted records
+        Trigger(w, "Act_DSUUndelRec");
+        QCOMPARE(m_ui->TakeTexts(),
+                 std::vector<std::string>{"Soft deletes is not on!\r\nSet it on?"});
+        QCOMPARE(grid->model()->rowCount(), 5);
+        Trigger(w, "DataSetFirst");
+        Trigger(w, "Act_DSUUndelRec");
+        QCOMPARE(m_ui->TakeTexts(), std::vector<std::string>{"Undeleting record(s) is succesful!"});
+        QCOMPARE(NamesInFile(m_table).size(), 5);
+    }
+
     void packTakesTheDeletedRecordsOut()
     {
         TFTorzsDBList *w = OpenTable(m_table);

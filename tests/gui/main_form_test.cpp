@@ -1,5 +1,6 @@
 // The main window driven through its actions: project lifecycle, recent list, opening from
 // every source, closing and exiting with their questions, command enabling.
+#include "core/error.h"
 #include "core/shell/project_type.h"
 #include "core/shell/reopen_list.h"
 #include "gui/active_window_tracker.h"
@@ -7,6 +8,7 @@
 #include "gui/intro_form.h"
 #include "gui/main_form.h"
 #include "gui/mdi_child_form.h"
+#include "gui/project_windows.h"
 #include "gui/request_channel.h"
 #include "gui/save_form.h"
 #include "gui/shell_links.h"
@@ -272,6 +274,31 @@ private slots:
         QCOMPARE(choice.initialDir, projectsFolder ? m_folder->Path("Projects") : m_folder->Path());
         QCOMPARE(choice.fileName, std::string());
         QCOMPARE(choice.defaultExt, std::string("vpj"));
+        // Opening offers the table files too; saving only projects.
+        QCOMPARE(QString::fromStdString(choice.filter).contains(QLatin1String("*.dbf")),
+                 action == QLatin1String("Act_OpenProj"));
+    }
+
+    void aProjectTypeWithoutItsWindowIsAnError()
+    {
+        RegisterProjectWindow(3, nullptr);
+        try {
+            CheckProjectWindows();
+            QFAIL("the missing window was not reported");
+        } catch (const core::Error &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("TFTorzsSDFCreator")),
+                     e.what());
+        }
+        bool refused = false;
+        try {
+            m_main->NewProject(3);
+        } catch (const core::Error &) {
+            refused = true;
+        }
+        test::RegisterPlainProjectWindows();
+        QVERIFY(refused);
+        QCOMPARE(WindowCount(), 0);
+        CheckProjectWindows();
     }
 
     void cascadeAndNewWindowsStayInsideTheArea()
