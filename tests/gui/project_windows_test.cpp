@@ -20,6 +20,7 @@
 #include "gui/projects/project_classes.h"
 #include "gui/projects/torzs_db_compare.h"
 #include "gui/projects/torzs_db_list.h"
+#include "gui/shell/file_selector_form.h"
 #include "gui_test_env.h"
 #include "postgres_server.h"
 #include "widget_driver.h"
@@ -28,6 +29,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -528,6 +530,31 @@ private slots:
         QCOMPARE(TakeErrors(), QStringList{});
         QVERIFY(!asked);
         QCOMPARE(m_main->ProjectWindows().size(), std::size_t(2));
+        core::ForgetPage(".dbf");
+    }
+    void aTableDoubleClickedInTheFileSelectorOpensAListing()
+    {
+        core::StorePage(".dbf", 1);
+        TFToolFileSelect selector(m_folder->settings, *m_ui);
+        selector.OpenDatabaseFile = [this](const std::string &path) {
+            return m_main->OpenFileGuarded(path);
+        };
+        selector.show();
+        selector.UpdateActions();
+        selector.GoToFolder(m_data);
+        QListView *list = selector.FileList();
+        QTRY_VERIFY(selector.ListedFiles().contains(QStringLiteral("payments.dbf")));
+        QVERIFY(selector.SelectFile(QStringLiteral("payments.dbf")));
+        const QPoint at = list->visualRect(list->currentIndex()).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+        auto *w = dynamic_cast<TFTorzsDBList *>(m_main->ActiveProject());
+        QVERIFY(w);
+        QCOMPARE(GridValue(w->StrGrSdb(), QStringLiteral("Table name:")),
+                 QStringLiteral("payments.dbf"));
+        QVERIFY(w->SourceDataset());
+        selector.close();
         core::ForgetPage(".dbf");
     }
     void cleanupTestCase()
