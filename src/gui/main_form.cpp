@@ -282,6 +282,7 @@ void TFAlt_MainForm::CreateMenus()
     add(file, {"Act_SaveProj", "Act_SaveAsProj", "", "Act_Beallitas", "Act_ExecBDE"});
     QMenu *tools = file->addMenu(QStringLiteral("Tool windows"));
     tools->setObjectName(QStringLiteral("MenuToolWindows"));
+    tools->setToolTipsVisible(true);
     for (QAction *a : m_toolActions)
         tools->addAction(a);
     add(file, {"", "Act_Kilepes"});
@@ -395,12 +396,23 @@ void TFAlt_MainForm::UpdateCommands()
     }
     Action(QStringLiteral("Act_Reopen"))->setEnabled(!m_reopenMenu->actions().isEmpty());
     Action(QStringLiteral("Act_Beallitas"))->setEnabled(bool(m_preferences));
-    Action(QStringLiteral("Act_ExecBDE"))->setEnabled(bool(m_aliasManager));
+    // A command whose window is not there yet says so in its tip.
+    auto enable = [](QAction *action, bool enabled) {
+        action->setEnabled(enabled);
+        QString tip = action->text();
+        tip.remove(QLatin1Char('&'));
+        if (!enabled)
+            tip += QLatin1String(" (") +
+                   QCoreApplication::translate("TFAlt_MainForm", "comes with a later version") +
+                   QLatin1Char(')');
+        action->setToolTip(tip);
+    };
+    enable(Action(QStringLiteral("Act_ExecBDE")), bool(m_aliasManager));
     for (int i = 0; i < kToolCount; ++i) {
         // Under EncryptedFiles the two developer tools are hidden and disabled.
         const bool hidden = core::kEncryptedFiles && (i == WindowHandle || i == PropertyEditor);
         m_toolActions[i]->setVisible(!hidden);
-        m_toolActions[i]->setEnabled(!hidden && m_tools[i]);
+        enable(m_toolActions[i], !hidden && m_tools[i]);
     }
 }
 
