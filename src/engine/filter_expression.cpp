@@ -5,6 +5,7 @@
 #include "engine/error.h"
 #include "engine/unicode.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -130,6 +131,11 @@ namespace {
 
 using Node = FilterExpression::Node;
 
+// Parsing and evaluation recurse: brackets, "not" and signs may nest this deep, and a chain of
+// "and"/"or" may be this long, before the text is refused (instead of the stack running out).
+constexpr int kMaxNesting = 500;
+constexpr int kMaxTreeDepth = 5000;
+
 struct EvalError {};
 
 class Parser {
@@ -159,14 +165,32 @@ private:
     }
     bool IsOp(const Token &t, const char *op) const { return t.kind == Tok::Op && t.text == op; }
 
-    static std::unique_ptr<Node> Make(Op op, std::unique_ptr<Node> l, std::unique_ptr<Node> r)
+    std::unique_ptr<Node> Make(Op op, std::unique_ptr<Node> l, std::unique_ptr<Node> r)
     {
         auto n = std::make_unique<Node>();
         n->op = op;
+        n->depth = 1 + std::max(l ? l->depth : 0, r ? r->depth : 0);
+        if (n->depth > kMaxTreeDepth)
+            SyntaxError(Peek().pos, "the filter is too long (more than " +
+                                        std::to_string(kMaxTreeDepth) + " conditions in a row)");
         n->left = std::move(l);
         n->right = std::move(r);
         return n;
     }
+
+    // One level of nesting for the lifetime of the object.
+    struct Nest {
+        Parser &parser;
+        explicit Nest(Parser &p) : parser(p)
+        {
+            if (++parser.m_nesting > kMaxNesting)
+                SyntaxError(parser.Peek().pos, "the filter is nested too deeply (more than " +
+                                                   std::to_string(kMaxNesting) + " levels)");
+        }
+        ~Nest() { --parser.m_nesting; }
+        Nest(const Nest &) = delete;
+        Nest &operator=(const Nest &) = delete;
+    };
 
     std::unique_ptr<Node> ParseOr()
     {
@@ -192,6 +216,7 @@ private:
     {
         if (IsKeyword(Peek(), "not") || IsOp(Peek(), "!")) {
             Take();
+            const Nest nest(*this);
             return Make(Op::Not, ParseNot(), nullptr);
         }
         return ParseCompare();
@@ -292,10 +317,12 @@ private:
     {
         if (IsOp(Peek(), "-")) {
             Take();
+            const Nest nest(*this);
             return Make(Op::Neg, ParseUnary(), nullptr);
         }
         if (IsOp(Peek(), "+")) {
             Take();
+            const Nest nest(*this);
             return ParseUnary();
         }
         return ParsePrimary();
@@ -358,6 +385,7 @@ private:
             SyntaxError(t.pos, "field '" + t.text + "' not found");
         case Tok::Op:
             if (t.text == "(") {
+                const Nest nest(*this);
                 auto inner = ParseOr();
                 if (!IsOp(Peek(), ")"))
                     SyntaxError(Peek().pos, "')' expected");
@@ -374,6 +402,7 @@ private:
     const std::vector<FilterField> &m_fields;
     FilterOptions m_options;
     std::vector<int> &m_used;
+    int m_nesting = 0;
     std::size_t m_lastConstPos = 0;
 };
 

@@ -91,6 +91,7 @@ public:
         int field = -1;
         FieldType fieldType = FieldType::ftUnknown;
         std::unique_ptr<Node> left, right;
+        int depth = 1;        // levels of the subtree; bounded, as evaluation recurses
         mutable Value result; // the node's last result (evaluation is single-threaded)
     };
     const Node &Root() const { return *m_root; }

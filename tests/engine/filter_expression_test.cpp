@@ -147,6 +147,45 @@ TEST(FilterExpression, SyntaxErrorsGiveThePosition)
     EXPECT_EQ(t.RecordCount(), 1);
 }
 
+// Texts that would run the parser's or the evaluator's stack out are refused with a message.
+TEST(FilterExpression, DeepNestingAndLongChainsAreRefused)
+{
+    auto staff = Staff();
+    MemoryDataset &t = *staff;
+    t.Open();
+    const std::string deep = std::string(8000, '(') + "AGE = 30" + std::string(8000, ')');
+    std::string nots;
+    for (int i = 0; i < 20000; ++i)
+        nots += "not ";
+    std::string chain = "AGE = 0";
+    for (int i = 1; i < 6000; ++i)
+        chain += " or AGE = " + std::to_string(i);
+    const std::pair<std::string, const char *> cases[] = {
+        {deep, "nested too deeply"}, {nots + "AGE = 30", "nested too deeply"},
+        {"AGE = " + std::string(20000, '-') + "30", "nested too deeply"},
+        {chain, "too long"}};
+    for (const auto &[filter, message] : cases) {
+        try {
+            t.SetFilter(filter);
+            t.SetFiltered(true);
+            FAIL() << "no error for " << filter.substr(0, 40);
+        } catch (const Error &e) {
+            EXPECT_EQ(e.code(), kErrFilterSyntax);
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    }
+    // Nesting and chains of a sane size still work.
+    const std::string fine = std::string(100, '(') + "AGE = 30" + std::string(100, ')');
+    t.SetFilter(fine);
+    t.SetFiltered(true);
+    EXPECT_EQ(t.RecordCount(), 1);
+    std::string longOr = "AGE = 0";
+    for (int i = 1; i < 1000; ++i)
+        longOr += " or AGE = " + std::to_string(i);
+    t.SetFilter(longOr);
+    EXPECT_GE(t.RecordCount(), 1);
+}
+
 TEST(FilterExpression, ParsedOnceEvaluatedPerRecord)
 {
     const std::vector<FilterField> fields = {{"A", FieldType::ftInteger}};
