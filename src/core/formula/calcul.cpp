@@ -18,6 +18,7 @@
 #include <limits>
 #include <numbers>
 #include <unordered_map>
+#include <vector>
 
 namespace vellum::core {
 
@@ -466,8 +467,21 @@ private:
             return Bool(formula::MatchesMask(Str(l), Str(r)));
         }
         case Op::Seq: {
-            Eval(n.left);
-            Value r = Eval(n.right);
+            // The statements of a sequence hang on a chain to the left: walk it in a loop, so
+            // that a long script does not nest (a recursion per statement would).
+            std::vector<std::int32_t> rights;
+            const Node *first = &n;
+            for (;;) {
+                rights.push_back(first->right);
+                if (first->left < 0 ||
+                    m_p.nodes[static_cast<std::size_t>(first->left)].op != Op::Seq)
+                    break;
+                first = &m_p.nodes[static_cast<std::size_t>(first->left)];
+            }
+            Eval(first->left);
+            Value r;
+            for (auto it = rights.rbegin(); it != rights.rend(); ++it)
+                r = Eval(*it);
             r.type = 0;
             return m_c.m_failed ? Value{} : r;
         }

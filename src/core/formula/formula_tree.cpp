@@ -481,6 +481,11 @@ private:
         }
         if (op == Op::Comma)
             node.pure = false;
+        // A sequence of statements is a chain to the left that evaluation walks without
+        // recursing: only its right sides nest.
+        if (op == Op::Seq && left >= 0)
+            depth = std::max(m_nodeDepth[static_cast<std::size_t>(left)],
+                             right >= 0 ? m_nodeDepth[static_cast<std::size_t>(right)] + 1 : 1);
         if (depth > kMaxTreeDepth)
             Fail(kTooDeep);
         m_out.nodes.push_back(std::move(node));

@@ -78,3 +78,18 @@ TEST(Interpreter, BreakInsideAProcedureCalledFromALoopEndsTheLoop)
     EXPECT_TRUE(HasLine(calc, "i=3"));
     EXPECT_TRUE(HasLine(calc, "j=1"));
 }
+
+// A long run of plain statements is a sequence, not nesting.
+TEST(Interpreter, TwoThousandStatementsRun)
+{
+    TCalcul calc;
+    TInterpreter interpreter;
+    interpreter.Calcul = &calc;
+    std::string script = "x:=0;";
+    for (int i = 0; i < 2000; ++i)
+        script += " x:=x+1;";
+    interpreter.Script = script + " END.";
+    interpreter.Execute();
+    EXPECT_FALSE(interpreter.Failed()) << interpreter.ErrorText().substr(0, 80);
+    EXPECT_TRUE(HasLine(calc, "x=2000"));
+}
