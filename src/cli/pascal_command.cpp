@@ -70,8 +70,10 @@ void RegisterPascalCommand(CLI::App &app)
             engine.SetTargetDB(targetDB.get());
         }
         const bool ok = engine.Compile(text);
+        // Errors go to stderr like every command's; warnings and hints are output.
         for (const CompileMessage &m : engine.Messages())
-            std::cout << ScriptEngine::FormatMessage(m) << '\n';
+            (m.severity == CompileMessage::Severity::Error ? std::cerr : std::cout)
+                << ScriptEngine::FormatMessage(m) << '\n';
         if (!ok) {
             SetExitCode(kExitError);
             return;
@@ -89,7 +91,7 @@ void RegisterPascalCommand(CLI::App &app)
             std::cout << "Succesfully Execute\n";
             break;
         case RunResult::Error:
-            std::cout << engine.RuntimeErrorLine() << '\n';
+            std::cerr << engine.RuntimeErrorLine() << '\n';
             SetExitCode(kExitError);
             break;
         case RunResult::Reset:

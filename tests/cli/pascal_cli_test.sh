@@ -14,15 +14,16 @@ out=$("$cli" pascal "$dir/ok.pas"); rc=$?
 [ "$out" = "$(printf 'Succesfully compiled\nhello world\nSuccesfully Execute')" ] || fail "ok output: $out"
 
 printf "begin\n  x := 1;\nend.\n" > "$dir/bad.pas"
-out=$("$cli" pascal "$dir/bad.pas"); rc=$?
+out=$("$cli" pascal "$dir/bad.pas" 2>&1 >/dev/null); rc=$?
 [ $rc = 1 ] || fail "compile error exit $rc"
-[ "$out" = "[Error] bad.pas(2:3): Unknown identifier 'x'" ] || fail "compile error output: $out"
+[ "$out" = "[Error] bad.pas(2:3): Unknown identifier 'x'" ] || fail "compile error on stderr: $out"
 
 printf "var a: Integer;\nbegin\n  ShowMessage('before');\n  a := 1 div a;\nend.\n" > "$dir/run.pas"
-out=$("$cli" pascal "$dir/run.pas"); rc=$?
+out=$("$cli" pascal "$dir/run.pas" 2>"$dir/run.err"); rc=$?
 [ $rc = 1 ] || fail "run-time error exit $rc"
-[ "$(echo "$out" | tail -1)" = "Runtime Error: Division by zero at [4:10] bytecode pos:0:8" ] \
-  || fail "run-time error output: $out"
+[ "$(cat "$dir/run.err")" = "Runtime Error: Division by zero at [4:10] bytecode pos:0:8" ] \
+  || fail "run-time error on stderr: $(cat "$dir/run.err")"
+[ "$out" = "$(printf 'Succesfully compiled\nbefore')" ] || fail "run-time error stdout: $out"
 
 out=$("$cli" pascal --disasm "$dir/ok.pas") || fail "disasm"
 echo "$out" | grep -q '^\[PROCS\]$' || fail "disasm sections: $out"
