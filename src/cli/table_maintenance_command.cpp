@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/table_options.h"
 
+#include "core/error.h"
 #include "core/string_helpers.h"
 #include "engine/ascii/ascii_schema.h"
 #include "engine/ascii/ascii_table_driver.h"
@@ -47,6 +48,27 @@ bool ServesSqlTables(const std::string &command)
         if (command == name)
             return true;
     return false;
+}
+
+// The commands that work on dBASE and FoxPro table files only (and SQL tables where said).
+bool DbaseOnly(const std::string &command)
+{
+    for (const char *name : {"zap", "reindex", "sort", "recall", "remove-index-flag"})
+        if (command == name)
+            return true;
+    return false;
+}
+
+// A Paradox or ASCII table given to a dBASE-only command is refused as such, not read as a
+// damaged dBASE file.
+void RefuseOtherFileTables(const std::string &path, const std::string &command)
+{
+    const char *kind = IsParadoxTablePath(path)         ? "Paradox"
+                       : engine::IsAsciiTablePath(path) ? "ASCII"
+                                                        : nullptr;
+    if (kind)
+        throw core::Error("table " + command + " is not supported for " + kind +
+                          " tables (only dBASE and FoxPro tables): " + path);
 }
 
 // The statement on a table of an SQL database (its name quoted).
@@ -236,6 +258,8 @@ void RegisterTableMaintenanceCommands(CLI::App &tableGroup)
             o->path = o->table.path;
             if (o->table.IsSql() && !ServesSqlTables(cmd->get_name()))
                 RefuseSqlTable(o->table, "table " + cmd->get_name());
+            if (!o->table.IsSql() && DbaseOnly(cmd->get_name()))
+                RefuseOtherFileTables(o->path, cmd->get_name());
         });
         AddTableOptions(*cmd, o->open);
         return cmd;

@@ -23,6 +23,13 @@ rows=$("$cli" table dump "$dir/CUSTOMER.DB")
 "$cli" table create "$dir/clone.db" --like "$dir/CUSTOMER.DB" >/dev/null || fail "clone"
 [ "$("$cli" table fields "$dir/clone.db")" = "$("$cli" table fields "$dir/CUSTOMER.DB")" ] \
   || fail "clone has the same fields"
+# The dBASE-only maintenance says so, instead of calling a healthy Paradox table damaged.
+for cmd in "sort:CUSTNO --yes" "reindex:" "zap:--yes" "recall:1" "remove-index-flag:--yes"; do
+  err=$("$cli" table "${cmd%%:*}" "$dir/CUSTOMER.DB" ${cmd#*:} 2>&1 >/dev/null); rc=$?
+  [ $rc = 1 ] || fail "$cmd on Paradox exit $rc"
+  case "$err" in *"not supported for Paradox tables"*) ;; *) fail "$cmd on Paradox: $err" ;; esac
+done
+
 [ "$("$cli" table delete "$dir/CUSTOMER.DB" --yes)" = "Table is succesfully deleted!" ] \
   || fail "delete"
 [ -z "$(ls "$dir" | grep -i '^customer\.')" ] || fail "companion files deleted"
