@@ -7,6 +7,8 @@
 #include "engine/unicode.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace vellum::engine {
 
@@ -25,27 +27,37 @@ std::vector<SchemaEntry> ParseSchema(const std::vector<std::string> &lines)
     return out;
 }
 
-// Field names must be usable: empty names get "FieldN", repeated names a suffix.
+// Field names must be usable: empty names get "FieldN", repeated names a suffix ("_2", "_3",
+// ...) that no other name has. Names compare ignoring case; sets keep the work linear in the
+// number of names (a header of thousands of equal names is read at once).
 void MakeNamesUsable(std::vector<std::string> &names)
 {
+    std::unordered_map<std::string, int> used; // folded name -> how many fields have it now
+    for (const std::string &name : names)
+        ++used[Utf8Lower(name)];
+    std::unordered_set<std::string> earlier;         // folded names of the fields before
+    std::unordered_map<std::string, int> nextSuffix; // folded base name -> suffix to try
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i].empty())
+        std::string folded = Utf8Lower(names[i]);
+        if (names[i].empty()) {
+            --used[folded];
             names[i] = "Field" + std::to_string(i + 1);
-        for (std::size_t j = 0; j < i; ++j)
-            if (EqualsNoCase(names[i], names[j])) {
-                int suffix = 2;
-                std::string candidate;
-                bool clash = true;
-                while (clash) {
-                    candidate = names[i] + "_" + std::to_string(suffix++);
-                    clash = false;
-                    for (std::size_t k = 0; k < names.size(); ++k)
-                        if (k != i && EqualsNoCase(names[k], candidate))
-                            clash = true;
-                }
-                names[i] = candidate;
-                break;
-            }
+            folded = Utf8Lower(names[i]);
+            ++used[folded];
+        }
+        if (earlier.count(folded)) {
+            int &suffix = nextSuffix.try_emplace(folded, 2).first->second;
+            std::string candidate, candidateFolded;
+            do {
+                candidate = names[i] + "_" + std::to_string(suffix++);
+                candidateFolded = Utf8Lower(candidate);
+            } while (used[candidateFolded] > 0);
+            --used[folded];
+            names[i] = std::move(candidate);
+            folded = std::move(candidateFolded);
+            ++used[folded];
+        }
+        earlier.insert(folded);
     }
 }
 

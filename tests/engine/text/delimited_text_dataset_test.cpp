@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <filesystem>
 
 using namespace vellum::engine;
@@ -249,6 +251,29 @@ TEST_F(SdfTest, OddHeaderNamesGetUsableNamesAndTheHeaderIsKept)
     t.FieldAt(0).SetAsString("one");
     t.Post();
     EXPECT_EQ(ReadWholeFile(file), ",NAME,name\none,2,3\n");
+}
+
+TEST_F(SdfTest, RepeatedNamesGetSuffixesNoOtherNameHas)
+{
+    // "a" would be a_2, which another field has (ignoring case): a_3; the last A takes A_4.
+    const std::string file = Write("dups.csv", "A,a,,A_2,A\n1,2,3,4,5\n");
+    TSdfDataSet t;
+    t.SetFileName(file);
+    t.Open();
+    EXPECT_EQ(t.FieldNames(), (std::vector<std::string>{"A", "a_3", "Field3", "A_2", "A_4"}));
+
+    // Thousands of equal names (read in linear time; the names are what is checked here).
+    std::string header = "X";
+    for (int i = 1; i < 5000; ++i)
+        header += ",X";
+    TSdfDataSet many;
+    many.SetFileName(Write("many.csv", header + "\n"));
+    many.Open();
+    const std::vector<std::string> names = many.FieldNames();
+    ASSERT_EQ(names.size(), 5000u);
+    EXPECT_EQ(names[1], "X_2");
+    EXPECT_EQ(names[4999], "X_5000");
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 5000u);
 }
 
 TEST_F(SdfTest, OpensWithoutAListAndValueAtReadsAsTheCursor)
