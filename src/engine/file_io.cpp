@@ -42,14 +42,31 @@ private:
 
 } // namespace
 
-std::string ReadWholeFile(const std::string &path)
+int OpenRegularFile(const std::string &path, int flags)
 {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that opening a FIFO does not wait for a writer; the type is checked on
+    // the descriptor itself, then blocking reads are restored.
+    FileDescriptor fd(::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
         throw Error(Describe("Cannot open file", path, errno));
     struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (::fstat(fd.get(), &st) != 0)
+        throw Error(Describe("Cannot read file", path, errno));
+    if (S_ISDIR(st.st_mode))
         throw Error(Describe("Cannot read file", path, EISDIR));
+    if (!S_ISREG(st.st_mode))
+        throw Error("Cannot read file \"" + path + "\": not a regular file");
+    const int current = ::fcntl(fd.get(), F_GETFL);
+    if (current >= 0)
+        ::fcntl(fd.get(), F_SETFL, current & ~O_NONBLOCK);
+    return fd.release();
+}
+
+std::string ReadWholeFile(const std::string &path)
+{
+    FileDescriptor fd(OpenRegularFile(path, O_RDONLY));
+    struct stat st {};
+    ::fstat(fd.get(), &st);
     std::string data;
     if (st.st_size > 0)
         data.reserve(static_cast<std::size_t>(st.st_size));

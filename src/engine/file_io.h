@@ -9,6 +9,11 @@ namespace vellum::engine {
 // Reads the whole file; throws engine::Error naming the file when it cannot be read.
 std::string ReadWholeFile(const std::string &path);
 
+// open(2) for a table or data file: only a regular file is opened (a FIFO would block the
+// reader forever and a device such as /dev/zero never ends); anything else, or a failed open,
+// throws engine::Error naming the file. The descriptor is the caller's to close.
+int OpenRegularFile(const std::string &path, int flags);
+
 // Writes the bytes to a temporary file in the same folder, flushes it to disk and renames it
 // over path. On any failure the temporary file is removed, the old file stays as it was, and
 // engine::Error names the file and the cause.

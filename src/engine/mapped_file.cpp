@@ -41,25 +41,12 @@ void MappedFile::Close()
 void MappedFile::Open(const std::string &path)
 {
     Close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        Fail("Cannot open file", path, errno);
+    const int fd = OpenRegularFile(path, O_RDONLY); // a FIFO or a device is refused
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
         Fail("Cannot read file", path, err);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        Fail("Cannot read file", path, EISDIR);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        m_copy = ReadWholeFile(path);
-        m_data = m_copy.data();
-        m_size = m_copy.size();
-        return;
     }
     if (st.st_size <= 0) { // nothing to map (mmap refuses a length of 0)
         ::close(fd);

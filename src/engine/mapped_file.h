@@ -16,9 +16,9 @@ public:
     MappedFile(const MappedFile &) = delete;
     MappedFile &operator=(const MappedFile &) = delete;
 
-    // Maps the file (an empty file gives empty bytes; what is not a regular file, such as a
-    // pipe, is read whole instead); throws engine::Error naming the file when it cannot be
-    // opened, is a folder, or cannot be mapped.
+    // Maps the file (an empty file gives empty bytes); throws engine::Error naming the file
+    // when it cannot be opened, is a folder or anything else than a regular file (a pipe or a
+    // device), or cannot be mapped.
     void Open(const std::string &path);
     void Close();
 

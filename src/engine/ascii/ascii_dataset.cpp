@@ -156,9 +156,12 @@ void AsciiDataset::AppendToFile()
     const auto fail = [this](const std::string &what) {
         throw Error(kErrGeneral, "Cannot append to \"" + m_fileName + "\": " + what);
     };
-    const int fd = ::open(m_fileName.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        fail(std::strerror(errno));
+    int fd = -1;
+    try {
+        fd = OpenRegularFile(m_fileName, O_RDWR);
+    } catch (const Error &e) {
+        fail(e.what());
+    }
     const off_t size = ::lseek(fd, 0, SEEK_END);
     if (size < 0) {
         ::close(fd);
