@@ -75,6 +75,11 @@ bool DbfHeader::HasMemoFile() const
     return false;
 }
 
+bool DbfLengthHighInDecimals(char type, DbfFlavor flavor)
+{
+    return type == 'C' && (flavor == DbfFlavor::FoxPro || flavor == DbfFlavor::VisualFoxPro);
+}
+
 DbfFlavor DbfFlavorOfVersion(std::uint8_t version)
 {
     switch (version) {
@@ -210,6 +215,10 @@ DbfHeader ParseDbfHeader(std::string_view bytes, const std::string &fileName)
             f.type = d[11];
             f.length = static_cast<std::uint8_t>(d[16]);
             f.decimals = static_cast<std::uint8_t>(d[17]);
+            if (DbfLengthHighInDecimals(f.type, h.flavor)) {
+                f.length += f.decimals * 256;
+                f.decimals = 0;
+            }
             if (h.flavor == DbfFlavor::VisualFoxPro) {
                 f.flags = static_cast<std::uint8_t>(d[18]);
                 f.autoIncNext = GetLE32(d, 19);
@@ -226,6 +235,28 @@ DbfHeader ParseDbfHeader(std::string_view bytes, const std::string &fileName)
             h.nullFlagsField = static_cast<int>(h.fields.size());
         h.fields.push_back(std::move(f));
         pos += stride;
+    }
+    // Version 0x03 is also FoxPro's for tables without memos: there a long character field
+    // keeps the length's high byte in the decimal count, which the record length confirms.
+    if (h.version == 0x03) {
+        int wide = 1;
+        bool highBytes = false;
+        for (const DbfFieldDescriptor &f : h.fields) {
+            const bool high = f.type == 'C' && f.decimals > 0;
+            highBytes = highBytes || high;
+            wide += f.length + (high ? f.decimals * 256 : 0);
+        }
+        if (highBytes && wide == h.recordLength && offset != h.recordLength) {
+            offset = 1;
+            for (DbfFieldDescriptor &f : h.fields) {
+                if (f.type == 'C') {
+                    f.length += f.decimals * 256;
+                    f.decimals = 0;
+                }
+                f.offset = offset;
+                offset += f.length;
+            }
+        }
     }
     if (h.fields.empty())
         Fail(fileName, "no field descriptors");
@@ -314,8 +345,11 @@ std::string SerializeDbfHeader(DbfHeader &h)
             if (h.flavor == DbfFlavor::VisualFoxPro || h.flavor == DbfFlavor::FoxPro)
                 PutLE32(out, static_cast<std::size_t>(pos + 12),
                         static_cast<std::uint32_t>(f.offset));
-            out[static_cast<std::size_t>(pos + 16)] = static_cast<char>(f.length);
-            out[static_cast<std::size_t>(pos + 17)] = static_cast<char>(f.decimals);
+            out[static_cast<std::size_t>(pos + 16)] = static_cast<char>(f.length & 0xFF);
+            const bool high =
+                DbfLengthHighInDecimals(f.type, h.flavor) || (f.type == 'C' && f.length > 255);
+            out[static_cast<std::size_t>(pos + 17)] =
+                static_cast<char>(high ? f.length >> 8 : f.decimals);
             if (h.flavor == DbfFlavor::VisualFoxPro) {
                 out[static_cast<std::size_t>(pos + 18)] = static_cast<char>(f.flags);
                 PutLE32(out, static_cast<std::size_t>(pos + 19), f.autoIncNext);

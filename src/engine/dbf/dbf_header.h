@@ -70,6 +70,11 @@ struct DbfHeader {
 };
 
 DbfFlavor DbfFlavorOfVersion(std::uint8_t version);
+// FoxPro character fields longer than 255 bytes keep the length's high byte in the
+// descriptor's decimal-count byte (their length is 16 bits, they have no decimals). FoxPro
+// tables without memos carry dBASE III's version byte; there the record length tells.
+bool DbfLengthHighInDecimals(char type, DbfFlavor flavor);
+inline constexpr int kDbfMaxFoxProCharLength = 65500;
 std::string_view DbfFlavorName(DbfFlavor flavor); // "dBASE III", ...
 // The version byte a new table of the flavor gets, with or without a memo file.
 std::uint8_t DbfVersionFor(DbfFlavor flavor, bool withMemo);

@@ -1058,7 +1058,8 @@ void DbfTable::Create(const std::string &path, DbfFlavor flavor,
                                                                                            : 0;
         if (type == 'Y')
             f.decimals = 4;
-        if (f.length < 1 || f.length > 254 || ((type == 'N' || type == 'F') && f.length > 20))
+        const int maxLength = DbfLengthHighInDecimals(type, flavor) ? kDbfMaxFoxProCharLength : 254;
+        if (f.length < 1 || f.length > maxLength || ((type == 'N' || type == 'F') && f.length > 20))
             fail("field " + s.name + " has the invalid length " + std::to_string(f.length));
         if (f.decimals < 0 ||
             ((type == 'N' || type == 'F') && f.decimals > 0 && f.decimals > f.length - 2))
