@@ -492,6 +492,10 @@ void ParadoxTable::DecodeValue(std::string_view record, int field, Value &out) c
         // 34 nibbles: sign and decimals in the first byte, then 32 digits of which the last
         // `decimals` follow the point; negative values have every digit inverted.
         const auto first = static_cast<unsigned char>(bytes[0]);
+        if ((first & 0xC0) == 0) { // neither the sign bit nor the "filled" bit: blank
+            out.SetNull();
+            break;
+        }
         const bool negative = !(first & 0x80);
         const unsigned mask = negative ? 0x0F : 0x00;
         std::string &text = out.TextBuffer();

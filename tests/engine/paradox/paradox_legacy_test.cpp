@@ -1,0 +1,102 @@
+// Paradox tables with values that other programs write and our reader once misread: blank BCD
+// fields.
+#include "engine/error.h"
+#include "engine/field.h"
+#include "engine/paradox/paradox_dataset.h"
+#include "engine/paradox/paradox_maintenance.h"
+#include "engine/paradox/paradox_table.h"
+
+#include "paradox_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace vellum::engine;
+using vellum::engine::test::TempDir;
+
+namespace {
+
+ParadoxField PxField(const std::string &name, ParadoxType type, int size = 0, int decimals = 0)
+{
+    ParadoxField f;
+    f.name = name;
+    f.type = type;
+    f.size = size;
+    f.decimals = decimals;
+    return f;
+}
+
+// A new unkeyed table with one record of the values.
+std::string OneRecordTable(const TempDir &dir, const std::vector<ParadoxField> &fields,
+                           const std::vector<Value> &values)
+{
+    const std::string path = dir.Path("t.db");
+    CreateParadoxTable(path, fields, {});
+    ParadoxTable t;
+    t.Open(path, 1252, true);
+    t.Add(t.EncodeRecord(values));
+    t.Flush();
+    return path;
+}
+
+// Where a field of the first record lies in the file.
+std::size_t FieldOffset(const std::string &path, int field)
+{
+    ParadoxTable t;
+    t.Open(path);
+    return static_cast<std::size_t>(t.header().headerSize) + 6 +
+           static_cast<std::size_t>(t.fields()[static_cast<std::size_t>(field)].offset);
+}
+
+void Patch(const std::string &path, std::size_t offset, const std::string &bytes)
+{
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(offset));
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadAt(const std::string &path, std::size_t offset, std::size_t size)
+{
+    std::ifstream f(path, std::ios::binary);
+    f.seekg(static_cast<std::streamoff>(offset));
+    std::string out(size, '\0');
+    f.read(out.data(), static_cast<std::streamsize>(size));
+    return out;
+}
+
+std::string FirstValue(const std::string &path, const std::string &field)
+{
+    ParadoxDataset d;
+    d.SetFileName(path);
+    d.SetReadOnly(true);
+    d.Open();
+    d.First();
+    return d.FieldByName(field).AsString();
+}
+
+} // namespace
+
+TEST(ParadoxLegacy, BcdFieldWithoutSignOrFilledBitIsBlank)
+{
+    struct Case {
+        unsigned char first; // sign bit 0x80, filled bit 0x40, decimals in the low bits
+        const char *expected;
+    };
+    const Case cases[] = {{0xC2, "1.5"}, {0x82, "1.5"}, {0x02, ""}};
+    TempDir dir;
+    const std::string path =
+        OneRecordTable(dir, {PxField("AMOUNT", ParadoxType::Bcd, 17, 2)}, {Value::Float(1.5)});
+    const std::size_t at = FieldOffset(path, 0);
+    const std::string stored = ReadAt(path, at, 17);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.first));
+        std::string bytes = stored;
+        bytes[0] = static_cast<char>(c.first);
+        Patch(path, at, bytes);
+        EXPECT_EQ(FirstValue(path, "AMOUNT"), c.expected);
+    }
+}
