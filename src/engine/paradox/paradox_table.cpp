@@ -4,6 +4,7 @@
 #include "engine/paradox/paradox_bytes.h"
 
 #include "engine/codepage.h"
+#include "engine/date_time.h"
 #include "engine/dbf/dbf_rewrite.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -479,9 +481,17 @@ void ParadoxTable::DecodeValue(std::string_view record, int field, Value &out) c
     case ParadoxType::Time:
         out.SetDateTime(static_cast<double>(StoredInteger(bytes)) / kMsPerDay);
         break;
-    case ParadoxType::TimeStamp:
-        out.SetDateTime(StoredDouble(bytes) / kMsPerDay - kDateOffset);
+    case ParadoxType::TimeStamp: {
+        // Milliseconds since the start of day 0; before that they are negative, and floor
+        // division keeps the time of day counting forward from the start of its day.
+        const auto ms = static_cast<long long>(std::llround(StoredDouble(bytes)));
+        const auto msPerDay = static_cast<long long>(kMsPerDay);
+        const long long day = ms / msPerDay - (ms % msPerDay < 0 ? 1 : 0);
+        const long long msOfDay = ms - day * msPerDay;
+        out.SetDateTime(ComposeDateTime(day - static_cast<long long>(kDateOffset),
+                                        static_cast<double>(msOfDay) / kMsPerDay));
         break;
+    }
     case ParadoxType::Logical:
         out.SetBool(static_cast<unsigned char>(bytes[0]) != 0x80);
         break;

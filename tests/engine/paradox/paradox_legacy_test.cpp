@@ -1,5 +1,5 @@
 // Paradox tables with values that other programs write and our reader once misread: blank BCD
-// fields.
+// fields, timestamps before year 1 and before 1899-12-30.
 #include "engine/error.h"
 #include "engine/field.h"
 #include "engine/paradox/paradox_dataset.h"
@@ -68,6 +68,19 @@ std::string ReadAt(const std::string &path, std::size_t offset, std::size_t size
     return out;
 }
 
+// A double as Paradox stores it: big-endian, positive values with the sign bit set, negative
+// values with every bit inverted.
+std::string StoredDouble(double v)
+{
+    std::uint64_t raw = 0;
+    std::memcpy(&raw, &v, 8);
+    raw = v < 0 ? ~raw : raw | (std::uint64_t{1} << 63);
+    std::string out(8, '\0');
+    for (int i = 7; i >= 0; --i, raw >>= 8)
+        out[static_cast<std::size_t>(i)] = static_cast<char>(raw & 0xFF);
+    return out;
+}
+
 std::string FirstValue(const std::string &path, const std::string &field)
 {
     ParadoxDataset d;
@@ -99,4 +112,48 @@ TEST(ParadoxLegacy, BcdFieldWithoutSignOrFilledBitIsBlank)
         Patch(path, at, bytes);
         EXPECT_EQ(FirstValue(path, "AMOUNT"), c.expected);
     }
+}
+
+// Timestamps count milliseconds from the start of day 0 (day 1 is 0001-01-01). Years before 1
+// are shown in astronomical numbering: "0000" is 1 BC, "-0001" is 2 BC.
+TEST(ParadoxLegacy, TimestampsBeforeYearOneAndBefore1899KeepTheirDayAndTime)
+{
+    struct Case {
+        double ms;
+        const char *expected;
+    };
+    constexpr double kDay = 86400000.0;
+    const Case cases[] = {
+        {kDay, "0001-01-01"},
+        {3600000.0, "0000-12-31 01:00:00"},
+        {-366 * kDay + 3600000.0, "-0001-12-31 01:00:00"},
+        {657072 * kDay + 43200000.0, "1800-01-01 12:00:00"},
+    };
+    TempDir dir;
+    const std::string path =
+        OneRecordTable(dir, {PxField("STAMP", ParadoxType::TimeStamp)}, {Value()});
+    const std::size_t at = FieldOffset(path, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected);
+        Patch(path, at, StoredDouble(c.ms));
+        EXPECT_EQ(FirstValue(path, "STAMP"), c.expected);
+    }
+}
+
+TEST(ParadoxLegacy, TimestampBefore1899IsStoredAsItsDayAndTime)
+{
+    TempDir dir;
+    ParadoxDataset d;
+    const std::string path =
+        OneRecordTable(dir, {PxField("STAMP", ParadoxType::TimeStamp)}, {Value()});
+    d.SetFileName(path);
+    d.Open();
+    d.First();
+    d.Edit();
+    d.FieldByName("STAMP").SetAsString("1800-01-01 12:00:00");
+    d.Post();
+    d.Close();
+    EXPECT_EQ(ReadAt(path, FieldOffset(path, 0), 8),
+              StoredDouble(657072 * 86400000.0 + 43200000.0));
+    EXPECT_EQ(FirstValue(path, "STAMP"), "1800-01-01 12:00:00");
 }
