@@ -94,7 +94,8 @@ FieldType DbfLogicalFieldType(const DbfFieldDescriptor &f, DbfFlavor flavor)
     case 'Y':
         return FieldType::ftCurrency;
     default:
-        return FieldType::ftUnknown;
+        // Types no format knows show their bytes, as binary fields do.
+        return DbfIsKnownType(f.type) ? FieldType::ftUnknown : FieldType::ftBytes;
     }
 }
 
@@ -234,7 +235,7 @@ void DbfDataset::OpenTable(std::vector<FieldDef> &defs)
         def.type = DbfLogicalFieldType(f, m_table.header().flavor);
         def.size = IsBlobType(def.type) ? 0 : f.length;
         def.precision = f.decimals;
-        def.readOnly = def.type == FieldType::ftAutoInc;
+        def.readOnly = def.type == FieldType::ftAutoInc || !DbfIsKnownType(f.type);
         def.origin = m_fileName + "." + def.name;
         defs.push_back(std::move(def));
     }

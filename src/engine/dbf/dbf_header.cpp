@@ -4,6 +4,7 @@
 #include "engine/dbf/dbf_bytes.h"
 #include "engine/error.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vellum::engine {
@@ -17,11 +18,6 @@ constexpr int kBacklinkLength = 263;
 [[noreturn]] void Fail(const std::string &fileName, const std::string &what)
 {
     throw Error(kErrBadFile, "Table \"" + fileName + "\" is damaged: " + what);
-}
-
-bool IsKnownType(char type)
-{
-    return std::strchr("CNFLDMGBPIYTO@+0VQW", type) != nullptr && type != 0;
 }
 
 std::string CutAtNul(std::string_view bytes)
@@ -54,6 +50,19 @@ constexpr LanguageDriver kLanguageDrivers[] = {
 };
 
 } // namespace
+
+bool DbfIsKnownType(char type)
+{
+    return std::strchr("CNFLDMGBPIYTO@+0VQW", type) != nullptr && type != 0;
+}
+
+bool DbfHeader::HasUnknownTypes() const
+{
+    for (const DbfFieldDescriptor &f : fields)
+        if (!DbfIsKnownType(f.type))
+            return true;
+    return false;
+}
 
 bool DbfHeader::HasMemoFile() const
 {
@@ -178,8 +187,6 @@ DbfHeader ParseDbfHeader(std::string_view bytes, const std::string &fileName)
     const bool level7 = h.flavor == DbfFlavor::DBase7;
     const int first = level7 ? kFixedHeader + kDBase7Extra : kFixedHeader;
     const int stride = level7 ? 48 : 32;
-    if (h.recordLength < 1)
-        Fail(fileName, "the record length is 0");
     if (h.headerLength < first + 1)
         Fail(fileName, "the header length " + std::to_string(h.headerLength) + " is too small");
     if (static_cast<std::size_t>(h.headerLength) > bytes.size())
@@ -226,9 +233,10 @@ DbfHeader ParseDbfHeader(std::string_view bytes, const std::string &fileName)
             }
             f.indexed = d[31] != 0 && h.flavor == DbfFlavor::DBase4;
         }
-        if (!IsKnownType(f.type))
-            Fail(fileName, "field \"" + f.name + "\" has the unknown type 0x" +
-                               HexByte(static_cast<std::uint8_t>(f.type)));
+        if (!DbfIsKnownType(f.type))
+            h.warnings.push_back("field \"" + f.name + "\" has the unknown type 0x" +
+                                 HexByte(static_cast<std::uint8_t>(f.type)) +
+                                 "; it shows its bytes and the table can only be read");
         f.offset = offset;
         offset += f.length;
         if (f.type == '0' || (f.IsSystem() && f.name == "_NullFlags"))
@@ -258,8 +266,14 @@ DbfHeader ParseDbfHeader(std::string_view bytes, const std::string &fileName)
             }
         }
     }
-    if (h.fields.empty())
+    // A table without fields is empty when it has no records either (some programs write
+    // such files); records without fields cannot be told from damage.
+    if (h.fields.empty() && h.recordCount > 0)
         Fail(fileName, "no field descriptors");
+    if (h.fields.empty())
+        h.recordLength = std::max(h.recordLength, 1);
+    if (h.recordLength < 1)
+        Fail(fileName, "the record length is 0");
     if (offset > h.recordLength) {
         // A header whose record length is shorter than its fields: when the file's size fits
         // the fields' length, that length is the true one; otherwise the fields are cut.

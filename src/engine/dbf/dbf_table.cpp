@@ -170,6 +170,7 @@ void DbfTable::Open(const std::string &path, const DbfOpenOptions &options)
     m_path = path;
     m_readOnly = options.readOnly;
     m_warnings.clear();
+    m_readOnlyReason.clear();
     DbfFinishRewrite(path, !options.readOnly);
     m_fd = ::open(path.c_str(), (m_readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (m_fd < 0)
@@ -192,6 +193,13 @@ void DbfTable::Open(const std::string &path, const DbfOpenOptions &options)
         for (int i = 0; i < static_cast<int>(m_header.fields.size()); ++i)
             if (i != m_header.nullFlagsField)
                 m_visible.push_back(i);
+        if (m_header.fields.empty())
+            m_readOnlyReason = "Table \"" + path + "\" has no fields; it can only be read";
+        else if (m_header.HasUnknownTypes())
+            m_readOnlyReason =
+                "Table \"" + path + "\" has a field of an unknown type; it can only be read";
+        if (!m_readOnlyReason.empty())
+            m_readOnly = true;
 
         const std::uint64_t room = m_fileSize - static_cast<std::uint64_t>(m_header.headerLength);
         const std::uint64_t present = room / static_cast<std::uint64_t>(m_header.recordLength);
@@ -559,6 +567,10 @@ void DbfTable::DecodeValue(std::string_view record, int field, DbfValue &out) co
         return;
     }
     default:
+        if (!DbfIsKnownType(f.type)) { // shown as its bytes, like binary fields
+            out.kind = DbfValue::Kind::Bytes;
+            out.s.assign(b);
+        }
         return;
     }
 }
@@ -574,6 +586,8 @@ void DbfTable::CheckWritable() const
 {
     if (m_fd < 0)
         throw Error("Table is not open");
+    if (!m_readOnlyReason.empty())
+        throw Error(kErrReadOnly, m_readOnlyReason);
     if (m_readOnly)
         throw Error(kErrReadOnly, "Table \"" + m_path + "\" is opened read-only");
 }

@@ -31,7 +31,7 @@ public:
     const ParadoxTable &table() const { return m_table; }
     // Problems found at open that do not stop reading (a primary index that does not match the
     // table: it is written again with the next change).
-    const std::vector<std::string> &Warnings() const { return m_warnings; }
+    std::vector<std::string> Warnings() const override { return m_warnings; }
 
 protected:
     void OpenTable(std::vector<FieldDef> &defs) override;

@@ -5,6 +5,8 @@
 #include "engine/dbf/dbf_table.h"
 #include "engine/error.h"
 
+#include <algorithm>
+
 namespace vellum::engine::test {
 namespace {
 
@@ -68,6 +70,92 @@ TEST(DbfLegacyTest, DBaseCharacterFieldKeepsItsLengthByte)
     ds.Open();
     EXPECT_EQ(ds.FieldByName("NAME").Size(), 44);
     EXPECT_EQ(ds.FieldByName("AFTER").AsString(), "tail");
+}
+
+// The message of the error that f throws ("" when it throws none).
+template <typename F> std::string ErrorOf(F f)
+{
+    try {
+        f();
+    } catch (const Error &e) {
+        return e.what();
+    }
+    return {};
+}
+
+bool AnyContains(const std::vector<std::string> &texts, const std::string &part)
+{
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::string &t) { return t.find(part) != std::string::npos; });
+}
+
+TEST(DbfLegacyTest, TableWithoutFieldsAndRecordsOpensEmpty)
+{
+    TempFolder dir;
+    const std::string path = dir.File("empty.dbf");
+    std::string bytes(32, '\0');
+    bytes[0] = 0x03;
+    bytes[8] = 33; // header length: the fixed part and the terminator
+    bytes[10] = 1; // record length: the deleted flag
+    WriteBytes(path, bytes + "\x0D\x1A");
+
+    DbfDataset ds;
+    ds.SetFileName(path);
+    ds.Open();
+    EXPECT_EQ(ds.FieldCount(), 0);
+    EXPECT_EQ(ds.RecordCount(), 0);
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_NE(ErrorOf([&] { ds.Append(); }).find("has no fields"), std::string::npos);
+    ds.Close();
+
+    bytes[4] = 1; // a record without fields cannot be told from damage
+    WriteBytes(path, bytes + "\x0D \x1A");
+    EXPECT_NE(ErrorOf([&] { ds.Open(); }).find("no field descriptors"), std::string::npos);
+    EXPECT_NE(ErrorOf([&] {
+                  DbfTable::Create(dir.File("new.dbf"), DbfFlavor::DBase3, {}, 1252);
+              }).find("at least one field"),
+              std::string::npos);
+}
+
+TEST(DbfLegacyTest, FieldOfUnknownTypeShowsItsBytesAndKeepsTheTableFromWrites)
+{
+    TempFolder dir;
+    const std::string path = dir.File("unknown.dbf");
+    DbfTable::Create(path, DbfFlavor::DBase3,
+                     {{"NAME", 'C', 10}, {"CODE", 'C', 4}, {"AGE", 'N', 3}}, 1252);
+    {
+        DbfDataset ds;
+        ds.SetFileName(path);
+        ds.Open();
+        ds.Append();
+        ds.FieldByName("NAME").SetValue(Value::Str("Alice"));
+        ds.FieldByName("AGE").SetValue(Value::Int(42));
+        ds.Post();
+    }
+    std::string bytes = ReadBytes(path);
+    bytes[kFirstDescriptor + kDescriptor + 11] = 'Z';
+    const std::size_t headerLength = kFirstDescriptor + 3 * kDescriptor + 1;
+    bytes.replace(headerLength + 1 + 10, 4,
+                  std::string("\x01\x02"
+                              "AB",
+                              4));
+    WriteBytes(path, bytes);
+
+    DbfDataset ds;
+    ds.SetFileName(path);
+    ds.Open();
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "Alice");
+    EXPECT_EQ(ds.FieldByName("AGE").AsString(), "42");
+    EXPECT_EQ(ds.FieldByName("CODE").DataType(), FieldType::ftBytes);
+    EXPECT_EQ(ds.FieldByName("CODE").AsString(), std::string("\x01\x02"
+                                                             "AB",
+                                                             4));
+    EXPECT_TRUE(AnyContains(ds.Warnings(), "unknown type 0x5A"));
+    const std::string refused = ErrorOf([&] { ds.Edit(); });
+    EXPECT_NE(refused.find("unknown type"), std::string::npos) << refused;
+    EXPECT_NE(refused.find(path), std::string::npos) << refused;
+    ds.Close();
+    EXPECT_EQ(ReadBytes(path), bytes);
 }
 
 } // namespace

@@ -180,7 +180,6 @@ TEST(DbfReadTest, DamagedHeadersGiveAnErrorNamingTheFile)
     const DamageCase cases[] = {
         {"truncated", [](std::string b) { return b.substr(0, 20); }, "shorter than a table header"},
         {"long header", set(9, '\x40'), "longer than the file"},
-        {"unknown type", set(32 + 11, 'X'), "unknown type"},
         {"record length 0",
          [](std::string b) {
              b[10] = b[11] = 0;
