@@ -171,6 +171,7 @@ void DbfTable::Open(const std::string &path, const DbfOpenOptions &options)
     m_readOnly = options.readOnly;
     m_warnings.clear();
     m_readOnlyReason.clear();
+    m_memoDamage.clear();
     DbfFinishRewrite(path, !options.readOnly);
     m_fd = ::open(path.c_str(), (m_readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (m_fd < 0)
@@ -253,6 +254,36 @@ void DbfTable::OpenMemo()
     }
     m_memo = std::make_unique<DbfMemoFile>();
     m_memo->Open(memoPath, kind, !m_readOnly);
+    FindMemoDamage();
+}
+
+void DbfTable::FindMemoDamage()
+{
+    // One pass over the memo pointers (no memo is read): a memo file cut short leaves
+    // pointers past its end, and those memos read as empty.
+    constexpr std::size_t kListed = 10;
+    std::size_t count = 0;
+    for (std::uint32_t i = 0; i < m_recordCount; ++i) {
+        const std::string_view record = RecordBytes(i);
+        for (int field = 0; field < static_cast<int>(m_header.fields.size()); ++field) {
+            const DbfFieldDescriptor &f = m_header.fields[static_cast<std::size_t>(field)];
+            if (!IsMemoType(f, m_header.flavor))
+                continue;
+            const std::uint32_t block = MemoBlock(record, field);
+            if (!m_memo->IsPastEnd(block))
+                continue;
+            if (++count <= kListed)
+                m_memoDamage.push_back("record " + std::to_string(i + 1) + ", field " +
+                                       DecodeText(f.name) + ": memo block " +
+                                       std::to_string(block) + " lies past the end of \"" +
+                                       m_memo->path() + "\"");
+        }
+    }
+    if (count > kListed)
+        m_memoDamage.push_back("and " + std::to_string(count - kListed) +
+                               " more memo pointers past the end of \"" + m_memo->path() + "\"");
+    for (const std::string &d : m_memoDamage)
+        m_warnings.push_back(d + "; read as empty");
 }
 
 void DbfTable::Close()
@@ -552,7 +583,7 @@ void DbfTable::DecodeValue(std::string_view record, int field, DbfValue &out) co
     case 'P':
     case 'W': {
         const std::uint32_t block = MemoBlock(record, field);
-        if (block == 0 || !m_memo)
+        if (block == 0 || !m_memo || m_memo->IsPastEnd(block)) // missing: told at open
             return;
         bool isText = true;
         std::string data = m_memo->Read(block, &isText);

@@ -2,10 +2,12 @@
 // read as far as they can be, with warnings for what is missing.
 #include "dbf_test_util.h"
 
+#include "engine/dbf/dbf_maintenance.h"
 #include "engine/dbf/dbf_table.h"
 #include "engine/error.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace vellum::engine::test {
 namespace {
@@ -156,6 +158,30 @@ TEST(DbfLegacyTest, FieldOfUnknownTypeShowsItsBytesAndKeepsTheTableFromWrites)
     EXPECT_NE(refused.find(path), std::string::npos) << refused;
     ds.Close();
     EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+TEST(DbfLegacyTest, MemoPointerPastTheMemoFileReadsEmptyWithAWarningAndStopsPack)
+{
+    TempFolder dir;
+    const std::string path = dir.Copy("dbase_8b.dbf");
+    std::filesystem::resize_file(dir.File("dbase_8b.dbt"), 1024);
+    DbfDataset ds;
+    ds.SetFileName(path);
+    ds.SetReadOnly(true);
+    ds.Open();
+    EXPECT_EQ(ds.RecordCount(), 10);
+    ds.SetRecNo(1);
+    EXPECT_FALSE(ds.FieldByName("MEMO").AsString().empty());
+    ds.SetRecNo(5);
+    EXPECT_EQ(ds.FieldByName("MEMO").AsString(), "");
+    EXPECT_TRUE(AnyContains(ds.Warnings(), "record 5, field MEMO"));
+    EXPECT_TRUE(AnyContains(ds.Warnings(), "dbase_8b.dbt"));
+    ds.Close();
+
+    const std::string before = ReadBytes(path);
+    const std::string refused = ErrorOf([&] { PackDbfTable(path); });
+    EXPECT_NE(refused.find("record 5, field MEMO"), std::string::npos) << refused;
+    EXPECT_EQ(ReadBytes(path), before);
 }
 
 } // namespace

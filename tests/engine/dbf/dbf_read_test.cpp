@@ -205,23 +205,6 @@ TEST(DbfReadTest, DamagedHeadersGiveAnErrorNamingTheFile)
     }
 }
 
-TEST(DbfReadTest, MemoPointerPastTheMemoFileIsAnErrorNamingTheMemoFile)
-{
-    TempFolder dir;
-    const std::string path = dir.Copy("dbase_8b.dbf");
-    std::filesystem::resize_file(dir.File("dbase_8b.dbt"), 1024);
-    DbfTable table;
-    table.Open(path);
-    EXPECT_NO_THROW(table.Value(0, table.FindField("MEMO")));
-    try {
-        table.Value(4, table.FindField("MEMO"));
-        ADD_FAILURE() << "no error";
-    } catch (const Error &e) {
-        EXPECT_NE(std::string(e.what()).find("dbase_8b.dbt"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("past the end"), std::string::npos) << e.what();
-    }
-}
-
 struct LenientCase {
     const char *file;
     int records;
