@@ -43,6 +43,7 @@ protected:
     void AddCapabilities(DatasetCapabilities &caps) const override { caps.cheapCount = true; }
     void ReadRecord(RecordId id, RecordBuffer &buf) const override;
     bool CanWriteTable() const override { return m_table.IsWritable(); }
+    std::string InternalReadOnlyReason() const override { return m_table.readOnlyReason(); }
     void WriteRecord(RecordId id, const RecordBuffer &buf) override;
     RecordId AppendRecord(const RecordBuffer &buf) override;
     void DeleteRecord(RecordId id) override;

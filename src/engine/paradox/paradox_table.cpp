@@ -196,13 +196,22 @@ void ParadoxTable::OpenData(int defaultCodePage)
         if (!IsBlob(f.type))
             continue;
         const std::string mb = ParadoxSiblingFile(path, ".mb");
-        if (!mb.empty())
+        if (!mb.empty()) {
             m_blobs.Open(mb);
-        else if (IsWritable()) {
-            std::filesystem::path p(path);
-            p.replace_extension(p.extension().string() == ".DB" ? ".MB" : ".mb");
-            m_blobs.Create(p.string());
+            break;
         }
+        // Without its blob file the table is read: blobs kept whole in the record's leader
+        // show, the others read as empty. Writing could lose the missing blobs for good.
+        std::filesystem::path p(path);
+        p.replace_extension(p.extension().string() == ".DB" ? ".MB" : ".mb");
+        m_warnings.push_back("the blob file \"" + p.string() +
+                             "\" is missing; blobs not kept in the records read as empty");
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        m_readOnlyReason = "Table \"" + path + "\" can only be read: its blob file \"" +
+                           p.string() + "\" is missing";
         break;
     }
 }
@@ -230,6 +239,8 @@ void ParadoxTable::Close()
     m_header = {};
     m_blobs = {};
     m_cp = nullptr;
+    m_readOnlyReason.clear();
+    m_warnings.clear();
 }
 
 bool ParadoxTable::ChainIsIdentity() const
@@ -440,8 +451,10 @@ void ParadoxTable::DecodeBlob(const ParadoxField &f, std::string_view bytes, Val
     if (length <= leader) {
         data = bytes.substr(0, length);
     } else {
-        if (!m_blobs.IsOpen())
-            Fail("field " + f.name + " needs the blob file, which is missing");
+        if (!m_blobs.IsOpen()) { // missing: told at open
+            out.SetNull();
+            return;
+        }
         data = m_blobs.Read(offset, length);
     }
     if (f.type == ParadoxType::Memo)

@@ -101,6 +101,8 @@ void StoreBcd(char *out, const Value &v, int decimals)
 
 void ParadoxTable::CheckWritable() const
 {
+    if (!m_readOnlyReason.empty())
+        throw Error(kErrReadOnly, m_readOnlyReason);
     if (!IsWritable())
         throw Error(kErrReadOnly, m_path + ": the table is open for reading only");
 }

@@ -1,5 +1,5 @@
 // Paradox tables with values that other programs write and our reader once misread: blank BCD
-// fields, timestamps before year 1 and before 1899-12-30.
+// fields, timestamps before year 1 and before 1899-12-30, tables whose blob file is missing.
 #include "engine/error.h"
 #include "engine/field.h"
 #include "engine/paradox/paradox_dataset.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -156,4 +157,41 @@ TEST(ParadoxLegacy, TimestampBefore1899IsStoredAsItsDayAndTime)
     EXPECT_EQ(ReadAt(path, FieldOffset(path, 0), 8),
               StoredDouble(657072 * 86400000.0 + 43200000.0));
     EXPECT_EQ(FirstValue(path, "STAMP"), "1800-01-01 12:00:00");
+}
+
+TEST(ParadoxLegacy, MissingBlobFileShowsTheBlobsInTheRecordsAndRefusesWrites)
+{
+    TempDir dir;
+    const std::string path = dir.Path("notes.db");
+    CreateParadoxTable(
+        path, {PxField("ID", ParadoxType::Long), PxField("NOTE", ParadoxType::Memo, 15)}, {});
+    {
+        ParadoxTable t;
+        t.Open(path, 1252, true);
+        t.Add(t.EncodeRecord({Value::Int(1), Value::Str("abc")})); // fits the 5-byte leader
+        t.Add(t.EncodeRecord({Value::Int(2), Value::Str("a memo longer than the leader")}));
+        t.Flush();
+    }
+    const std::string mb = dir.Path("notes.mb");
+    std::filesystem::remove(mb);
+
+    ParadoxDataset d;
+    d.SetFileName(path);
+    d.Open();
+    std::vector<std::string> notes;
+    for (d.First(); !d.Eof(); d.Next())
+        notes.push_back(d.FieldByName("NOTE").AsString());
+    EXPECT_EQ(notes, (std::vector<std::string>{"abc", ""}));
+    ASSERT_EQ(d.Warnings().size(), 1u);
+    EXPECT_NE(d.Warnings()[0].find(mb), std::string::npos) << d.Warnings()[0];
+
+    d.First();
+    try {
+        d.Edit();
+        ADD_FAILURE() << "no error";
+    } catch (const Error &e) {
+        EXPECT_NE(std::string(e.what()).find("is missing"), std::string::npos) << e.what();
+    }
+    d.Close();
+    EXPECT_FALSE(std::filesystem::exists(mb));
 }
