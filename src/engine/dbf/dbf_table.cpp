@@ -710,8 +710,10 @@ void DbfTable::EncodeField(const DbfFieldDescriptor &f, const DbfValue &v, char 
                           ? std::string_view(v.s)
                           : std::string_view(v.ToText()),
                       ' ');
-        else
-            putPadded(EncodeText(v.kind == DbfValue::Kind::Text ? v.s : v.ToText()), ' ');
+        else {
+            const std::string text = EncodeText(v.kind == DbfValue::Kind::Text ? v.s : v.ToText());
+            putPadded(std::string_view(text).substr(0, m_cp->FitBytes(text, len)), ' ');
+        }
         return;
     case 'V':
     case 'Q': {
@@ -719,7 +721,9 @@ void DbfTable::EncodeField(const DbfFieldDescriptor &f, const DbfValue &v, char 
             (f.type == 'Q' || f.IsBinary() || v.kind == DbfValue::Kind::Bytes)
                 ? v.s
                 : EncodeText(v.kind == DbfValue::Kind::Text ? v.s : v.ToText());
-        const std::size_t n = std::min(bytes.size(), len);
+        const std::size_t n = f.type == 'V' && !f.IsBinary() && v.kind != DbfValue::Kind::Bytes
+                                  ? m_cp->FitBytes(bytes, len)
+                                  : std::min(bytes.size(), len);
         std::memset(out, 0, len);
         std::memcpy(out, bytes.data(), n);
         if (n < len && f.varLengthBit >= 0) {

@@ -139,7 +139,7 @@ std::string ParadoxTable::EncodeRecord(const std::vector<Value> &values, std::ui
         case ParadoxType::Alpha: {
             const std::string bytes =
                 m_cp->FromUtf8(v.kind() == ValueKind::Text ? v.textValue() : v.ToText());
-            std::memcpy(out, bytes.data(), std::min<std::size_t>(bytes.size(), f.size));
+            std::memcpy(out, bytes.data(), m_cp->FitBytes(bytes, static_cast<std::size_t>(f.size)));
             break;
         }
         case ParadoxType::Short:

@@ -184,5 +184,40 @@ TEST(DbfLegacyTest, MemoPointerPastTheMemoFileReadsEmptyWithAWarningAndStopsPack
     EXPECT_EQ(ReadBytes(path), before);
 }
 
+// Tables in UTF-8 (code page 65001): field sizes count bytes, and a text longer than its field
+// is cut before the character that does not fit whole.
+TEST(DbfLegacyTest, Utf8TablesCutTextsAtCharacters)
+{
+    TempFolder dir;
+    const std::string path = dir.File("utf8.dbf");
+    DbfTable::Create(path, DbfFlavor::DBase3, {{"NAME", 'C', 5}}, 65001);
+    const char *texts[] = {"ab€", "abc€", "aÖdön"};
+    {
+        DbfDataset ds;
+        ds.SetFileName(path);
+        ds.SetDefaultCodePage(65001);
+        ds.Open();
+        for (const char *text : texts) {
+            ds.Append();
+            ds.FieldByName("NAME").SetValue(Value::Str(text));
+            ds.Post();
+        }
+    }
+    std::string bytes = ReadBytes(path);
+    const std::size_t firstRecord = kFirstDescriptor + kDescriptor + 1;
+    EXPECT_EQ(bytes.substr(firstRecord + 1, 5), "ab€");
+    bytes[firstRecord + 6 + 1] = '\xff'; // a byte that is no UTF-8
+    WriteBytes(path, bytes);
+    DbfDataset ds;
+    ds.SetFileName(path);
+    ds.SetDefaultCodePage(65001);
+    ds.SetReadOnly(true);
+    ds.Open();
+    EXPECT_EQ(Column(ds, "NAME"), (std::vector<std::string>{"ab€",
+                                                            "\xef\xbf\xbd"
+                                                            "bc",
+                                                            "aÖd"}));
+}
+
 } // namespace
 } // namespace vellum::engine::test
