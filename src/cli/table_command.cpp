@@ -81,7 +81,13 @@ CLI::App &RegisterTableCommands(CLI::App &app)
                    "A trailing * in a filter constant is an ordinary character");
     dump->add_option("--order", opts->order, "Fields to order by: A;B (-B: descending)");
     dump->add_option("--limit", opts->limit, "Print at most N records");
-    dump->callback([opts] { PrintCsv(*OpenTable(*opts), std::cout, opts->limit); });
+    dump->callback([opts] {
+        const std::unique_ptr<engine::Dataset> dataset = OpenTable(*opts);
+        // What was read leniently goes to stderr, so that the CSV stays clean.
+        for (const std::string &w : dataset->Warnings())
+            std::cerr << "warning: " << opts->path << ": " << w << '\n';
+        PrintCsv(*dataset, std::cout, opts->limit);
+    });
 
     CLI::App *fields = group->add_subcommand(
         "fields", "List the fields: number, name, type ordinal, type, size, flags");

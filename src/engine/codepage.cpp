@@ -1,4 +1,5 @@
-// Builds a 256-entry table per code page with iconv, then converts by lookup.
+// Builds a 256-entry table per code page with iconv, then converts by lookup; UTF-8 is only
+// validated.
 #include "engine/codepage.h"
 
 #include "engine/error.h"
@@ -12,8 +13,15 @@
 
 namespace vellum::engine {
 
-CodePage::CodePage(int number) : m_number(number)
+CodePage::CodePage(int number) : m_number(number), m_utf8(number == kUtf8CodePage)
 {
+    if (m_utf8) {
+        for (int b = 0; b < 256; ++b) {
+            m_toUnicode[b] = b < 0x80 ? static_cast<char32_t>(b) : char32_t{0xFFFD};
+            AppendUtf8(m_toUtf8[b], m_toUnicode[b]);
+        }
+        return;
+    }
     const std::string name = "CP" + std::to_string(number);
     iconv_t cd = iconv_open("UTF-32LE", name.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1))
@@ -66,6 +74,13 @@ std::string CodePage::ToUtf8(std::string_view bytes) const
 
 void CodePage::AppendDecoded(std::string &out, std::string_view bytes) const
 {
+    if (m_utf8) {
+        if (IsValidUtf8(bytes))
+            out.append(bytes);
+        else
+            AppendRepairedUtf8(out, bytes);
+        return;
+    }
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         if (b < 0x80 && m_toUnicode[b] == b)
@@ -77,14 +92,31 @@ void CodePage::AppendDecoded(std::string &out, std::string_view bytes) const
 
 int CodePage::ByteOf(char32_t cp) const
 {
+    if (m_utf8)
+        return cp < 0x80 ? static_cast<int>(cp) : -1;
     if (cp < 0x80 && m_toUnicode[cp] == cp)
         return static_cast<int>(cp);
     const auto it = m_fromUnicode.find(cp);
     return it == m_fromUnicode.end() ? -1 : it->second;
 }
 
+std::size_t CodePage::FitBytes(std::string_view encoded, std::size_t limit) const
+{
+    if (encoded.size() <= limit)
+        return encoded.size();
+    if (!m_utf8)
+        return limit;
+    // Back to the start of the character that the limit cuts (continuation bytes: 10xxxxxx).
+    std::size_t n = limit;
+    while (n > 0 && (static_cast<unsigned char>(encoded[n]) & 0xC0) == 0x80)
+        --n;
+    return n;
+}
+
 std::string CodePage::FromUtf8(std::string_view utf8, char replacement) const
 {
+    if (m_utf8)
+        return std::string(utf8);
     std::string out;
     out.reserve(utf8.size());
     std::size_t pos = 0;

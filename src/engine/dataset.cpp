@@ -417,13 +417,20 @@ bool Dataset::CanModify() const
     return Active() && !m_readOnly && InternalCanWrite();
 }
 
+void Dataset::CheckCanModify() const
+{
+    if (CanModify())
+        return;
+    const std::string reason = Active() && !m_readOnly ? InternalReadOnlyReason() : std::string();
+    Fail(kErrReadOnly, reason.empty() ? "Cannot modify a read-only dataset" : reason);
+}
+
 void Dataset::Edit()
 {
     CheckActive();
     if (m_state == DatasetState::Edit || m_state == DatasetState::Insert)
         return;
-    if (!CanModify())
-        Fail(kErrReadOnly, "Cannot modify a read-only dataset");
+    CheckCanModify();
     if (!InternalHasRecord()) {
         Append();
         return;
@@ -436,8 +443,7 @@ void Dataset::Edit()
 void Dataset::Insert()
 {
     CheckBrowseMode();
-    if (!CanModify())
-        Fail(kErrReadOnly, "Cannot modify a read-only dataset");
+    CheckCanModify();
     m_rowNoticeSent = false;
     InternalInsert(false);
     m_modified = false;
@@ -448,8 +454,7 @@ void Dataset::Insert()
 void Dataset::Append()
 {
     CheckBrowseMode();
-    if (!CanModify())
-        Fail(kErrReadOnly, "Cannot modify a read-only dataset");
+    CheckCanModify();
     m_rowNoticeSent = false;
     InternalInsert(true);
     m_modified = false;
@@ -507,8 +512,7 @@ void Dataset::Delete()
         Cancel();
         return;
     }
-    if (!CanModify())
-        Fail(kErrReadOnly, "Cannot modify a read-only dataset");
+    CheckCanModify();
     if (!InternalHasRecord())
         Fail(kErrState, "Cannot perform this operation on an empty dataset");
     m_rowNoticeSent = false;

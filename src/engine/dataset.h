@@ -215,6 +215,10 @@ public:
     const std::string &IndexName() const { return m_indexName; }
     virtual std::vector<IndexDef> IndexDefs() const { return {}; }
 
+    // Damage found while opening or reading that did not stop the reading (a missing memo
+    // file, a field of an unknown type), one sentence each; empty for sound tables.
+    virtual std::vector<std::string> Warnings() const { return {}; }
+
     // Range on the fields of the current order: records whose leading key fields lie between
     // low and high (inclusive; fewer values than key fields compare only the leading ones).
     void SetRange(std::vector<Value> low, std::vector<Value> high);
@@ -250,6 +254,9 @@ protected:
     virtual bool InternalBookmarkValid(Bookmark b) const = 0;
     virtual void InternalGotoBookmark(Bookmark b) = 0;
     virtual bool InternalCanWrite() const = 0;
+    // Why the driver cannot write a table it could otherwise write ("" for no particular
+    // reason): the message of the refused change.
+    virtual std::string InternalReadOnlyReason() const { return {}; }
     virtual void InternalEdit() = 0;              // copy the current record to the edit buffer
     virtual void InternalInsert(bool append) = 0; // start an empty edit buffer
     virtual void InternalSetFieldValue(int index, Value value) = 0;
@@ -307,6 +314,7 @@ private:
     // record when it stays visible.
     void ApplyView();
     void CreateFields(const std::vector<FieldDef> &defs);
+    void CheckCanModify() const;
     void CheckRequired();
     // Ends a changing operation: DataChanged unless its rows were told one by one.
     void EndChange();

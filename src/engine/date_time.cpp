@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace vellum::engine {
 
@@ -176,6 +177,26 @@ double EncodeDateTime(const DateParts &p)
     return days < 0 ? days - time : days + time;
 }
 
+double ComposeDateTime(long long day, double timeOfDay)
+{
+    const auto days = static_cast<double>(day);
+    return day < 0 ? days - timeOfDay : days + timeOfDay;
+}
+
+double DateTimeFromLinearDays(double linearDays)
+{
+    const double day = std::floor(linearDays);
+    return ComposeDateTime(static_cast<long long>(day), linearDays - day);
+}
+
+double LinearDaysOfDateTime(double value)
+{
+    if (value >= 0)
+        return value;
+    const double day = std::trunc(value);
+    return day + std::fabs(value - day);
+}
+
 DateParts DecodeDateTime(double value)
 {
     DateParts p;
@@ -200,7 +221,8 @@ std::string DateToText(double value)
 {
     const DateParts p = DecodeDateTime(value);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
+    std::snprintf(buf, sizeof buf, "%s%04d-%02d-%02d", p.year < 0 ? "-" : "", std::abs(p.year),
+                  p.month, p.day);
     return buf;
 }
 

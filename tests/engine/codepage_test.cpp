@@ -35,3 +35,33 @@ TEST(CodePage, UnmappableCharactersAndUnknownPages)
     EXPECT_EQ(CodePage::Get(1250).ByteOf(U'→'), -1);
     EXPECT_THROW(CodePage::Get(99999), vellum::engine::Error);
 }
+
+TEST(CodePage, Utf8IsValidatedOnReadingAndKeptOnWriting)
+{
+    const CodePage &utf8 = CodePage::Get(65001);
+    EXPECT_TRUE(utf8.IsUtf8());
+    EXPECT_EQ(utf8.ToUtf8("\xc3\xa1rv\xc3\xadz"), "árvíz");
+    EXPECT_EQ(utf8.ToUtf8("a\xff"
+                          "b\xc3"),
+              "a\xef\xbf\xbd"
+              "b\xef\xbf\xbd");
+    EXPECT_EQ(utf8.FromUtf8("a€b→c"), "a€b→c");
+    EXPECT_EQ(utf8.ByteOf(U'a'), 'a');
+    EXPECT_EQ(utf8.ByteOf(U'€'), -1);
+}
+
+TEST(CodePage, FitBytesNeverCutsACharacter)
+{
+    const struct {
+        int page;
+        const char *text;
+        std::size_t limit;
+        std::size_t fit;
+    } cases[] = {{65001, "ab€", 5, 5},
+                 {65001, "abc€", 5, 3},
+                 {65001, "€", 2, 0},
+                 {65001, "ab", 5, 2},
+                 {1250, "abcdef", 4, 4}};
+    for (const auto &c : cases)
+        EXPECT_EQ(CodePage::Get(c.page).FitBytes(c.text, c.limit), c.fit) << c.text << c.limit;
+}

@@ -2,6 +2,7 @@
 #include "engine/dbf/dbf_dataset.h"
 
 #include "engine/codepage.h"
+#include "engine/date_time.h"
 #include "engine/dbf/dbf_key_expression.h"
 #include "engine/dbf/dbf_maintenance.h"
 #include "engine/error.h"
@@ -14,24 +15,6 @@
 namespace vellum::engine {
 
 namespace {
-
-// Table values count days linearly; engine date-times before 1899-12-30 keep the time of day
-// as a positive fraction subtracted from the (negative) day, as desktop databases do.
-double LinearToDateTime(double days)
-{
-    if (days >= 0)
-        return days;
-    const double day = std::floor(days);
-    return day - (days - day);
-}
-
-double DateTimeToLinear(double value)
-{
-    if (value >= 0)
-        return value;
-    const double day = std::trunc(value);
-    return day + std::fabs(value - day);
-}
 
 Value ToValue(DbfValue &&v)
 {
@@ -48,7 +31,7 @@ Value ToValue(DbfValue &&v)
         return Value::Money(Currency::FromScaled(v.i));
     case DbfValue::Kind::Date:
     case DbfValue::Kind::DateTime:
-        return Value::Date(LinearToDateTime(v.d));
+        return Value::Date(DateTimeFromLinearDays(v.d));
     case DbfValue::Kind::Text:
     case DbfValue::Kind::Bytes:
         break;
@@ -111,7 +94,8 @@ FieldType DbfLogicalFieldType(const DbfFieldDescriptor &f, DbfFlavor flavor)
     case 'Y':
         return FieldType::ftCurrency;
     default:
-        return FieldType::ftUnknown;
+        // Types no format knows show their bytes, as binary fields do.
+        return DbfIsKnownType(f.type) ? FieldType::ftUnknown : FieldType::ftBytes;
     }
 }
 
@@ -251,7 +235,7 @@ void DbfDataset::OpenTable(std::vector<FieldDef> &defs)
         def.type = DbfLogicalFieldType(f, m_table.header().flavor);
         def.size = IsBlobType(def.type) ? 0 : f.length;
         def.precision = f.decimals;
-        def.readOnly = def.type == FieldType::ftAutoInc;
+        def.readOnly = def.type == FieldType::ftAutoInc || !DbfIsKnownType(f.type);
         def.origin = m_fileName + "." + def.name;
         defs.push_back(std::move(def));
     }
@@ -313,7 +297,7 @@ std::vector<DbfValue> DbfDataset::ToDbfValues(const RecordBuffer &buf) const
             d = DbfValue::Currency(v.currencyValue().scaled);
             break;
         case ValueKind::DateTime:
-            d = DbfValue::DateTime(DateTimeToLinear(v.dateTimeValue()));
+            d = DbfValue::DateTime(LinearDaysOfDateTime(v.dateTimeValue()));
             break;
         case ValueKind::Text: {
             const DbfFieldDescriptor &f =

@@ -62,7 +62,7 @@ public:
     // While open: the table, its tags, what was read leniently, its physical fields.
     const DbfTable &Table() const { return m_table; }
     const std::vector<DbfIndexTag> &Tags() const { return m_tags; }
-    std::vector<std::string> Warnings() const;
+    std::vector<std::string> Warnings() const override;
     std::vector<DbfPhysicalField> PhysicalFields() const;
 
 protected:
@@ -78,6 +78,7 @@ protected:
     void ReadRecord(RecordId id, RecordBuffer &buf) const override;
     void DecodeField(RecordBuffer &buf, int index) const override;
     bool CanWriteTable() const override { return !m_table.IsReadOnly(); }
+    std::string InternalReadOnlyReason() const override { return m_table.readOnlyReason(); }
     void WriteRecord(RecordId id, const RecordBuffer &buf) override;
     RecordId AppendRecord(const RecordBuffer &buf) override;
     void DeleteRecord(RecordId id) override;

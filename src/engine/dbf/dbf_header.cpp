@@ -4,6 +4,7 @@
 #include "engine/dbf/dbf_bytes.h"
 #include "engine/error.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vellum::engine {
@@ -17,11 +18,6 @@ constexpr int kBacklinkLength = 263;
 [[noreturn]] void Fail(const std::string &fileName, const std::string &what)
 {
     throw Error(kErrBadFile, "Table \"" + fileName + "\" is damaged: " + what);
-}
-
-bool IsKnownType(char type)
-{
-    return std::strchr("CNFLDMGBPIYTO@+0VQW", type) != nullptr && type != 0;
 }
 
 std::string CutAtNul(std::string_view bytes)
@@ -55,6 +51,19 @@ constexpr LanguageDriver kLanguageDrivers[] = {
 
 } // namespace
 
+bool DbfIsKnownType(char type)
+{
+    return std::strchr("CNFLDMGBPIYTO@+0VQW", type) != nullptr && type != 0;
+}
+
+bool DbfHeader::HasUnknownTypes() const
+{
+    for (const DbfFieldDescriptor &f : fields)
+        if (!DbfIsKnownType(f.type))
+            return true;
+    return false;
+}
+
 bool DbfHeader::HasMemoFile() const
 {
     for (const DbfFieldDescriptor &f : fields) {
@@ -73,6 +82,11 @@ bool DbfHeader::HasMemoFile() const
         }
     }
     return false;
+}
+
+bool DbfLengthHighInDecimals(char type, DbfFlavor flavor)
+{
+    return type == 'C' && (flavor == DbfFlavor::FoxPro || flavor == DbfFlavor::VisualFoxPro);
 }
 
 DbfFlavor DbfFlavorOfVersion(std::uint8_t version)
@@ -173,8 +187,6 @@ DbfHeader ParseDbfHeader(std::string_view bytes, const std::string &fileName)
     const bool level7 = h.flavor == DbfFlavor::DBase7;
     const int first = level7 ? kFixedHeader + kDBase7Extra : kFixedHeader;
     const int stride = level7 ? 48 : 32;
-    if (h.recordLength < 1)
-        Fail(fileName, "the record length is 0");
     if (h.headerLength < first + 1)
         Fail(fileName, "the header length " + std::to_string(h.headerLength) + " is too small");
     if (static_cast<std::size_t>(h.headerLength) > bytes.size())
@@ -210,6 +222,10 @@ DbfHeader ParseDbfHeader(std::string_view bytes, const std::string &fileName)
             f.type = d[11];
             f.length = static_cast<std::uint8_t>(d[16]);
             f.decimals = static_cast<std::uint8_t>(d[17]);
+            if (DbfLengthHighInDecimals(f.type, h.flavor)) {
+                f.length += f.decimals * 256;
+                f.decimals = 0;
+            }
             if (h.flavor == DbfFlavor::VisualFoxPro) {
                 f.flags = static_cast<std::uint8_t>(d[18]);
                 f.autoIncNext = GetLE32(d, 19);
@@ -217,9 +233,10 @@ DbfHeader ParseDbfHeader(std::string_view bytes, const std::string &fileName)
             }
             f.indexed = d[31] != 0 && h.flavor == DbfFlavor::DBase4;
         }
-        if (!IsKnownType(f.type))
-            Fail(fileName, "field \"" + f.name + "\" has the unknown type 0x" +
-                               HexByte(static_cast<std::uint8_t>(f.type)));
+        if (!DbfIsKnownType(f.type))
+            h.warnings.push_back("field \"" + f.name + "\" has the unknown type 0x" +
+                                 HexByte(static_cast<std::uint8_t>(f.type)) +
+                                 "; it shows its bytes and the table can only be read");
         f.offset = offset;
         offset += f.length;
         if (f.type == '0' || (f.IsSystem() && f.name == "_NullFlags"))
@@ -227,8 +244,36 @@ DbfHeader ParseDbfHeader(std::string_view bytes, const std::string &fileName)
         h.fields.push_back(std::move(f));
         pos += stride;
     }
-    if (h.fields.empty())
+    // Version 0x03 is also FoxPro's for tables without memos: there a long character field
+    // keeps the length's high byte in the decimal count, which the record length confirms.
+    if (h.version == 0x03) {
+        int wide = 1;
+        bool highBytes = false;
+        for (const DbfFieldDescriptor &f : h.fields) {
+            const bool high = f.type == 'C' && f.decimals > 0;
+            highBytes = highBytes || high;
+            wide += f.length + (high ? f.decimals * 256 : 0);
+        }
+        if (highBytes && wide == h.recordLength && offset != h.recordLength) {
+            offset = 1;
+            for (DbfFieldDescriptor &f : h.fields) {
+                if (f.type == 'C') {
+                    f.length += f.decimals * 256;
+                    f.decimals = 0;
+                }
+                f.offset = offset;
+                offset += f.length;
+            }
+        }
+    }
+    // A table without fields is empty when it has no records either (some programs write
+    // such files); records without fields cannot be told from damage.
+    if (h.fields.empty() && h.recordCount > 0)
         Fail(fileName, "no field descriptors");
+    if (h.fields.empty())
+        h.recordLength = std::max(h.recordLength, 1);
+    if (h.recordLength < 1)
+        Fail(fileName, "the record length is 0");
     if (offset > h.recordLength) {
         // A header whose record length is shorter than its fields: when the file's size fits
         // the fields' length, that length is the true one; otherwise the fields are cut.
@@ -314,8 +359,11 @@ std::string SerializeDbfHeader(DbfHeader &h)
             if (h.flavor == DbfFlavor::VisualFoxPro || h.flavor == DbfFlavor::FoxPro)
                 PutLE32(out, static_cast<std::size_t>(pos + 12),
                         static_cast<std::uint32_t>(f.offset));
-            out[static_cast<std::size_t>(pos + 16)] = static_cast<char>(f.length);
-            out[static_cast<std::size_t>(pos + 17)] = static_cast<char>(f.decimals);
+            out[static_cast<std::size_t>(pos + 16)] = static_cast<char>(f.length & 0xFF);
+            const bool high =
+                DbfLengthHighInDecimals(f.type, h.flavor) || (f.type == 'C' && f.length > 255);
+            out[static_cast<std::size_t>(pos + 17)] =
+                static_cast<char>(high ? f.length >> 8 : f.decimals);
             if (h.flavor == DbfFlavor::VisualFoxPro) {
                 out[static_cast<std::size_t>(pos + 18)] = static_cast<char>(f.flags);
                 PutLE32(out, static_cast<std::size_t>(pos + 19), f.autoIncNext);

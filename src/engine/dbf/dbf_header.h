@@ -62,6 +62,7 @@ struct DbfHeader {
     std::vector<std::string> warnings;      // lenient readings of a damaged header
 
     bool HasMemoFile() const;
+    bool HasUnknownTypes() const; // fields whose type byte no known format uses
     bool HasProductionIndex() const { return (tableFlags & kDbfProductionIndex) != 0; }
     bool IsFoxPro() const
     {
@@ -70,6 +71,14 @@ struct DbfHeader {
 };
 
 DbfFlavor DbfFlavorOfVersion(std::uint8_t version);
+// Whether a descriptor's type byte is one of the types of these formats; fields of other
+// types are read as their raw bytes and keep the table from being written.
+bool DbfIsKnownType(char type);
+// FoxPro character fields longer than 255 bytes keep the length's high byte in the
+// descriptor's decimal-count byte (their length is 16 bits, they have no decimals). FoxPro
+// tables without memos carry dBASE III's version byte; there the record length tells.
+bool DbfLengthHighInDecimals(char type, DbfFlavor flavor);
+inline constexpr int kDbfMaxFoxProCharLength = 65500;
 std::string_view DbfFlavorName(DbfFlavor flavor); // "dBASE III", ...
 // The version byte a new table of the flavor gets, with or without a memo file.
 std::uint8_t DbfVersionFor(DbfFlavor flavor, bool withMemo);

@@ -116,6 +116,16 @@ void PutMemoPointer(std::string &record, const DbfFieldDescriptor &f, std::uint3
 void Rewrite(DbfTable &table, const std::vector<std::uint32_t> &records, bool copyMemos)
 {
     const DbfHeader &h = table.header();
+    // Copying the memos would drop the damaged ones for good: say so before anything starts.
+    if (copyMemos && !records.empty() && !table.memoDamage().empty()) {
+        std::string list;
+        for (const std::string &d : table.memoDamage())
+            list += "\n" + d;
+        throw Error(kErrBadFile, "Table \"" + table.path() +
+                                     "\" has memo pointers past the end of its memo file; "
+                                     "repair or remove them before rewriting the memos:" +
+                                     list);
+    }
     std::string out =
         NewHeaderBytes(table, static_cast<std::uint32_t>(records.size()), HeaderBytesOf(table));
     out.reserve(out.size() + records.size() * static_cast<std::size_t>(h.recordLength) + 1);

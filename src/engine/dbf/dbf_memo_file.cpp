@@ -155,6 +155,12 @@ void DbfMemoFile::WriteAt(std::uint64_t offset, std::string_view bytes)
     }
 }
 
+bool DbfMemoFile::IsPastEnd(std::uint32_t block) const
+{
+    const std::uint64_t offset = static_cast<std::uint64_t>(block) * m_blockSize;
+    return block != 0 && offset >= kHeaderSize && offset >= m_fileSize;
+}
+
 std::string DbfMemoFile::Read(std::uint32_t block, bool *isText) const
 {
     if (isText)

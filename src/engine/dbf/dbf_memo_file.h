@@ -34,6 +34,9 @@ public:
     // tells a FoxPro text memo from a picture/binary one. Throws engine::Error naming the
     // file when the block lies past the end of the file.
     std::string Read(std::uint32_t block, bool *isText = nullptr) const;
+    // Whether a memo pointer leads past the end of the file (block 0 and blocks inside the
+    // header mean none and are not past it).
+    bool IsPastEnd(std::uint32_t block) const;
     // Appends a memo after the last used block and returns its first block.
     std::uint32_t Append(std::string_view data, bool isText = true);
 

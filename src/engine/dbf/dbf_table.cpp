@@ -170,6 +170,8 @@ void DbfTable::Open(const std::string &path, const DbfOpenOptions &options)
     m_path = path;
     m_readOnly = options.readOnly;
     m_warnings.clear();
+    m_readOnlyReason.clear();
+    m_memoDamage.clear();
     DbfFinishRewrite(path, !options.readOnly);
     m_fd = ::open(path.c_str(), (m_readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (m_fd < 0)
@@ -192,6 +194,13 @@ void DbfTable::Open(const std::string &path, const DbfOpenOptions &options)
         for (int i = 0; i < static_cast<int>(m_header.fields.size()); ++i)
             if (i != m_header.nullFlagsField)
                 m_visible.push_back(i);
+        if (m_header.fields.empty())
+            m_readOnlyReason = "Table \"" + path + "\" has no fields; it can only be read";
+        else if (m_header.HasUnknownTypes())
+            m_readOnlyReason =
+                "Table \"" + path + "\" has a field of an unknown type; it can only be read";
+        if (!m_readOnlyReason.empty())
+            m_readOnly = true;
 
         const std::uint64_t room = m_fileSize - static_cast<std::uint64_t>(m_header.headerLength);
         const std::uint64_t present = room / static_cast<std::uint64_t>(m_header.recordLength);
@@ -245,6 +254,36 @@ void DbfTable::OpenMemo()
     }
     m_memo = std::make_unique<DbfMemoFile>();
     m_memo->Open(memoPath, kind, !m_readOnly);
+    FindMemoDamage();
+}
+
+void DbfTable::FindMemoDamage()
+{
+    // One pass over the memo pointers (no memo is read): a memo file cut short leaves
+    // pointers past its end, and those memos read as empty.
+    constexpr std::size_t kListed = 10;
+    std::size_t count = 0;
+    for (std::uint32_t i = 0; i < m_recordCount; ++i) {
+        const std::string_view record = RecordBytes(i);
+        for (int field = 0; field < static_cast<int>(m_header.fields.size()); ++field) {
+            const DbfFieldDescriptor &f = m_header.fields[static_cast<std::size_t>(field)];
+            if (!IsMemoType(f, m_header.flavor))
+                continue;
+            const std::uint32_t block = MemoBlock(record, field);
+            if (!m_memo->IsPastEnd(block))
+                continue;
+            if (++count <= kListed)
+                m_memoDamage.push_back("record " + std::to_string(i + 1) + ", field " +
+                                       DecodeText(f.name) + ": memo block " +
+                                       std::to_string(block) + " lies past the end of \"" +
+                                       m_memo->path() + "\"");
+        }
+    }
+    if (count > kListed)
+        m_memoDamage.push_back("and " + std::to_string(count - kListed) +
+                               " more memo pointers past the end of \"" + m_memo->path() + "\"");
+    for (const std::string &d : m_memoDamage)
+        m_warnings.push_back(d + "; read as empty");
 }
 
 void DbfTable::Close()
@@ -544,7 +583,7 @@ void DbfTable::DecodeValue(std::string_view record, int field, DbfValue &out) co
     case 'P':
     case 'W': {
         const std::uint32_t block = MemoBlock(record, field);
-        if (block == 0 || !m_memo)
+        if (block == 0 || !m_memo || m_memo->IsPastEnd(block)) // missing: told at open
             return;
         bool isText = true;
         std::string data = m_memo->Read(block, &isText);
@@ -559,6 +598,10 @@ void DbfTable::DecodeValue(std::string_view record, int field, DbfValue &out) co
         return;
     }
     default:
+        if (!DbfIsKnownType(f.type)) { // shown as its bytes, like binary fields
+            out.kind = DbfValue::Kind::Bytes;
+            out.s.assign(b);
+        }
         return;
     }
 }
@@ -574,6 +617,8 @@ void DbfTable::CheckWritable() const
 {
     if (m_fd < 0)
         throw Error("Table is not open");
+    if (!m_readOnlyReason.empty())
+        throw Error(kErrReadOnly, m_readOnlyReason);
     if (m_readOnly)
         throw Error(kErrReadOnly, "Table \"" + m_path + "\" is opened read-only");
 }
@@ -665,8 +710,10 @@ void DbfTable::EncodeField(const DbfFieldDescriptor &f, const DbfValue &v, char 
                           ? std::string_view(v.s)
                           : std::string_view(v.ToText()),
                       ' ');
-        else
-            putPadded(EncodeText(v.kind == DbfValue::Kind::Text ? v.s : v.ToText()), ' ');
+        else {
+            const std::string text = EncodeText(v.kind == DbfValue::Kind::Text ? v.s : v.ToText());
+            putPadded(std::string_view(text).substr(0, m_cp->FitBytes(text, len)), ' ');
+        }
         return;
     case 'V':
     case 'Q': {
@@ -674,7 +721,9 @@ void DbfTable::EncodeField(const DbfFieldDescriptor &f, const DbfValue &v, char 
             (f.type == 'Q' || f.IsBinary() || v.kind == DbfValue::Kind::Bytes)
                 ? v.s
                 : EncodeText(v.kind == DbfValue::Kind::Text ? v.s : v.ToText());
-        const std::size_t n = std::min(bytes.size(), len);
+        const std::size_t n = f.type == 'V' && !f.IsBinary() && v.kind != DbfValue::Kind::Bytes
+                                  ? m_cp->FitBytes(bytes, len)
+                                  : std::min(bytes.size(), len);
         std::memset(out, 0, len);
         std::memcpy(out, bytes.data(), n);
         if (n < len && f.varLengthBit >= 0) {
@@ -1058,7 +1107,8 @@ void DbfTable::Create(const std::string &path, DbfFlavor flavor,
                                                                                            : 0;
         if (type == 'Y')
             f.decimals = 4;
-        if (f.length < 1 || f.length > 254 || ((type == 'N' || type == 'F') && f.length > 20))
+        const int maxLength = DbfLengthHighInDecimals(type, flavor) ? kDbfMaxFoxProCharLength : 254;
+        if (f.length < 1 || f.length > maxLength || ((type == 'N' || type == 'F') && f.length > 20))
             fail("field " + s.name + " has the invalid length " + std::to_string(f.length));
         if (f.decimals < 0 ||
             ((type == 'N' || type == 'F') && f.decimals > 0 && f.decimals > f.length - 2))

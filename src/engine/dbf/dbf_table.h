@@ -62,6 +62,12 @@ public:
     int FindField(std::string_view name) const; // ignoring case; -1 when missing
     int codePage() const { return m_codePage; }
     const std::vector<std::string> &warnings() const { return m_warnings; }
+    // Why a table that was asked to open for writing opened for reading only ("" when it
+    // did not): a field of an unknown type, no fields at all.
+    const std::string &readOnlyReason() const { return m_readOnlyReason; }
+    // Memo pointers that lead past the end of the memo file, one sentence each naming the
+    // record and field; those memos read as empty.
+    const std::vector<std::string> &memoDamage() const { return m_memoDamage; }
     const DbfMemoFile *memoFile() const { return m_memo.get(); }
 
     // Records in the file plus appended records not yet written (see SetAppendBuffering).
@@ -110,6 +116,7 @@ private:
     std::string DecodeText(std::string_view bytes) const;
     std::string EncodeText(std::string_view utf8) const;
     void OpenMemo();
+    void FindMemoDamage();
 
     std::string m_path;
     int m_fd = -1;
@@ -128,6 +135,8 @@ private:
     std::unique_ptr<DbfMemoFile> m_memo;
     std::string m_missingMemo; // memo fields without a memo file: why
     std::vector<std::string> m_warnings;
+    std::string m_readOnlyReason;
+    std::vector<std::string> m_memoDamage;
 };
 
 // Companion files of a table that exist beside it: memo, production/structural index.

@@ -107,6 +107,8 @@ void ParadoxDataset::OpenTable(std::vector<FieldDef> &defs)
     const bool writable = !ReadOnly() && ::access(m_fileName.c_str(), W_OK) == 0;
     m_table.Open(m_fileName, m_defaultCodePage, writable);
     m_warnings.clear();
+    for (const std::string &w : m_table.warnings())
+        m_warnings.push_back(m_fileName + ": " + w);
     if (m_table.IsKeyed()) {
         const std::string px = ParadoxSiblingFile(m_fileName, ".px");
         try {

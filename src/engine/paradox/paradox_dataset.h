@@ -31,7 +31,7 @@ public:
     const ParadoxTable &table() const { return m_table; }
     // Problems found at open that do not stop reading (a primary index that does not match the
     // table: it is written again with the next change).
-    const std::vector<std::string> &Warnings() const { return m_warnings; }
+    std::vector<std::string> Warnings() const override { return m_warnings; }
 
 protected:
     void OpenTable(std::vector<FieldDef> &defs) override;
@@ -43,6 +43,7 @@ protected:
     void AddCapabilities(DatasetCapabilities &caps) const override { caps.cheapCount = true; }
     void ReadRecord(RecordId id, RecordBuffer &buf) const override;
     bool CanWriteTable() const override { return m_table.IsWritable(); }
+    std::string InternalReadOnlyReason() const override { return m_table.readOnlyReason(); }
     void WriteRecord(RecordId id, const RecordBuffer &buf) override;
     RecordId AppendRecord(const RecordBuffer &buf) override;
     void DeleteRecord(RecordId id) override;

@@ -4,6 +4,7 @@
 #include "engine/paradox/paradox_bytes.h"
 
 #include "engine/codepage.h"
+#include "engine/date_time.h"
 #include "engine/dbf/dbf_rewrite.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -194,13 +196,22 @@ void ParadoxTable::OpenData(int defaultCodePage)
         if (!IsBlob(f.type))
             continue;
         const std::string mb = ParadoxSiblingFile(path, ".mb");
-        if (!mb.empty())
+        if (!mb.empty()) {
             m_blobs.Open(mb);
-        else if (IsWritable()) {
-            std::filesystem::path p(path);
-            p.replace_extension(p.extension().string() == ".DB" ? ".MB" : ".mb");
-            m_blobs.Create(p.string());
+            break;
         }
+        // Without its blob file the table is read: blobs kept whole in the record's leader
+        // show, the others read as empty. Writing could lose the missing blobs for good.
+        std::filesystem::path p(path);
+        p.replace_extension(p.extension().string() == ".DB" ? ".MB" : ".mb");
+        m_warnings.push_back("the blob file \"" + p.string() +
+                             "\" is missing; blobs not kept in the records read as empty");
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        m_readOnlyReason = "Table \"" + path + "\" can only be read: its blob file \"" +
+                           p.string() + "\" is missing";
         break;
     }
 }
@@ -228,6 +239,8 @@ void ParadoxTable::Close()
     m_header = {};
     m_blobs = {};
     m_cp = nullptr;
+    m_readOnlyReason.clear();
+    m_warnings.clear();
 }
 
 bool ParadoxTable::ChainIsIdentity() const
@@ -438,8 +451,10 @@ void ParadoxTable::DecodeBlob(const ParadoxField &f, std::string_view bytes, Val
     if (length <= leader) {
         data = bytes.substr(0, length);
     } else {
-        if (!m_blobs.IsOpen())
-            Fail("field " + f.name + " needs the blob file, which is missing");
+        if (!m_blobs.IsOpen()) { // missing: told at open
+            out.SetNull();
+            return;
+        }
         data = m_blobs.Read(offset, length);
     }
     if (f.type == ParadoxType::Memo)
@@ -479,9 +494,17 @@ void ParadoxTable::DecodeValue(std::string_view record, int field, Value &out) c
     case ParadoxType::Time:
         out.SetDateTime(static_cast<double>(StoredInteger(bytes)) / kMsPerDay);
         break;
-    case ParadoxType::TimeStamp:
-        out.SetDateTime(StoredDouble(bytes) / kMsPerDay - kDateOffset);
+    case ParadoxType::TimeStamp: {
+        // Milliseconds since the start of day 0; before that they are negative, and floor
+        // division keeps the time of day counting forward from the start of its day.
+        const auto ms = static_cast<long long>(std::llround(StoredDouble(bytes)));
+        const auto msPerDay = static_cast<long long>(kMsPerDay);
+        const long long day = ms / msPerDay - (ms % msPerDay < 0 ? 1 : 0);
+        const long long msOfDay = ms - day * msPerDay;
+        out.SetDateTime(ComposeDateTime(day - static_cast<long long>(kDateOffset),
+                                        static_cast<double>(msOfDay) / kMsPerDay));
         break;
+    }
     case ParadoxType::Logical:
         out.SetBool(static_cast<unsigned char>(bytes[0]) != 0x80);
         break;
@@ -492,6 +515,10 @@ void ParadoxTable::DecodeValue(std::string_view record, int field, Value &out) c
         // 34 nibbles: sign and decimals in the first byte, then 32 digits of which the last
         // `decimals` follow the point; negative values have every digit inverted.
         const auto first = static_cast<unsigned char>(bytes[0]);
+        if ((first & 0xC0) == 0) { // neither the sign bit nor the "filled" bit: blank
+            out.SetNull();
+            break;
+        }
         const bool negative = !(first & 0x80);
         const unsigned mask = negative ? 0x0F : 0x00;
         std::string &text = out.TextBuffer();

@@ -109,6 +109,11 @@ public:
 
     // ---- Writing (the table must be open writable) -------------------------------------
     bool IsWritable() const { return m_fd >= 0; }
+    // Why a table opened for writing is read only ("" when it is not): its blob file is
+    // missing, so blobs past the record's leader read as empty and must not be replaced.
+    const std::string &readOnlyReason() const { return m_readOnlyReason; }
+    // Damage that did not stop reading (the missing blob file), one sentence each.
+    const std::vector<std::string> &warnings() const { return m_warnings; }
     bool IsKeyed() const { return m_header.fileType == 0 && m_header.keyFields > 0; }
     // Record bytes of values given per field (null: empty field); blobs go to the .mb file
     // (or inline when they fit the field's leader). Auto increment fields left null take the
@@ -197,6 +202,8 @@ private:
     int m_codePage = 437;
     const CodePage *m_cp = nullptr;
     ParadoxBlobFile m_blobs;
+    std::string m_readOnlyReason;
+    std::vector<std::string> m_warnings;
 };
 
 // The file beside a table with the same base name and the extension (either case), or ""

@@ -3,6 +3,7 @@
 #include "engine/paradox/paradox_table.h"
 
 #include "engine/codepage.h"
+#include "engine/date_time.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
 #include "engine/paradox/paradox_bytes.h"
@@ -100,6 +101,8 @@ void StoreBcd(char *out, const Value &v, int decimals)
 
 void ParadoxTable::CheckWritable() const
 {
+    if (!m_readOnlyReason.empty())
+        throw Error(kErrReadOnly, m_readOnlyReason);
     if (!IsWritable())
         throw Error(kErrReadOnly, m_path + ": the table is open for reading only");
 }
@@ -136,7 +139,7 @@ std::string ParadoxTable::EncodeRecord(const std::vector<Value> &values, std::ui
         case ParadoxType::Alpha: {
             const std::string bytes =
                 m_cp->FromUtf8(v.kind() == ValueKind::Text ? v.textValue() : v.ToText());
-            std::memcpy(out, bytes.data(), std::min<std::size_t>(bytes.size(), f.size));
+            std::memcpy(out, bytes.data(), m_cp->FitBytes(bytes, static_cast<std::size_t>(f.size)));
             break;
         }
         case ParadoxType::Short:
@@ -158,17 +161,20 @@ std::string ParadoxTable::EncodeRecord(const std::vector<Value> &values, std::ui
             StoreDouble(out, v.ToCurrency().ToDouble());
             break;
         case ParadoxType::Date:
-            StoreInteger(out, static_cast<std::int64_t>(std::floor(v.ToDateTime()) + kDateOffset),
+            StoreInteger(out,
+                         static_cast<std::int64_t>(
+                             std::floor(LinearDaysOfDateTime(v.ToDateTime())) + kDateOffset),
                          4);
             break;
         case ParadoxType::Time: {
-            const double dt = v.ToDateTime();
+            const double dt = LinearDaysOfDateTime(v.ToDateTime());
             auto ms = static_cast<std::int64_t>(std::llround((dt - std::floor(dt)) * kMsPerDay));
             StoreInteger(out, std::min<std::int64_t>(ms, 86399999), 4);
             break;
         }
         case ParadoxType::TimeStamp:
-            StoreDouble(out, std::round((v.ToDateTime() + kDateOffset) * kMsPerDay));
+            StoreDouble(
+                out, std::round((LinearDaysOfDateTime(v.ToDateTime()) + kDateOffset) * kMsPerDay));
             break;
         case ParadoxType::Logical:
             out[0] = static_cast<char>(v.ToBool() ? 0x81 : 0x80);

@@ -180,7 +180,6 @@ TEST(DbfReadTest, DamagedHeadersGiveAnErrorNamingTheFile)
     const DamageCase cases[] = {
         {"truncated", [](std::string b) { return b.substr(0, 20); }, "shorter than a table header"},
         {"long header", set(9, '\x40'), "longer than the file"},
-        {"unknown type", set(32 + 11, 'X'), "unknown type"},
         {"record length 0",
          [](std::string b) {
              b[10] = b[11] = 0;
@@ -203,23 +202,6 @@ TEST(DbfReadTest, DamagedHeadersGiveAnErrorNamingTheFile)
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
         }
-    }
-}
-
-TEST(DbfReadTest, MemoPointerPastTheMemoFileIsAnErrorNamingTheMemoFile)
-{
-    TempFolder dir;
-    const std::string path = dir.Copy("dbase_8b.dbf");
-    std::filesystem::resize_file(dir.File("dbase_8b.dbt"), 1024);
-    DbfTable table;
-    table.Open(path);
-    EXPECT_NO_THROW(table.Value(0, table.FindField("MEMO")));
-    try {
-        table.Value(4, table.FindField("MEMO"));
-        ADD_FAILURE() << "no error";
-    } catch (const Error &e) {
-        EXPECT_NE(std::string(e.what()).find("dbase_8b.dbt"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("past the end"), std::string::npos) << e.what();
     }
 }
 
