@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vellum::engine;
 namespace fs = std::filesystem;
@@ -31,5 +33,34 @@ TEST(FileIo, AtomicWriteReplacesAndKeepsMode)
         EXPECT_NE(std::string(e.what()).find("missing"), std::string::npos);
     }
     EXPECT_THROW(ReadWholeFile(dir.string()), Error);
+    fs::remove_all(dir);
+}
+
+// A FIFO or a device named like a table is refused at once: no reader blocks on it or reads
+// without end.
+TEST(FileIo, OnlyRegularFilesAreOpened)
+{
+    const fs::path dir =
+        fs::temp_directory_path() / ("vellum-special-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string fifo = (dir / "x.csv").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = (dir / "zero.csv").string();
+    fs::create_symlink("/dev/zero", zero);
+    for (const std::string &path : {fifo, zero}) {
+        try {
+            ReadWholeFile(path);
+            ADD_FAILURE() << "read " << path;
+        } catch (const Error &e) {
+            EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_THROW(::close(OpenRegularFile(path, O_RDONLY)), Error);
+    }
+    const std::string plain = (dir / "plain.csv").string();
+    WriteFileAtomically(plain, "a,b\n");
+    const int fd = OpenRegularFile(plain, O_RDONLY);
+    EXPECT_GE(fd, 0);
+    ::close(fd);
     fs::remove_all(dir);
 }

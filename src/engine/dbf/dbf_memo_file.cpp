@@ -88,11 +88,15 @@ void DbfMemoFile::Open(const std::string &path, DbfMemoKind kind, bool writable)
     m_path = path;
     m_kind = kind;
     m_writable = writable;
-    m_fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    // Non-blocking, so that a FIFO does not wait for a writer; only a regular file is read.
+    m_fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
         throw Error("Cannot open memo file \"" + path + "\": " + std::strerror(errno));
     struct stat st {};
-    ::fstat(m_fd, &st);
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        Close();
+        throw Error("Cannot open memo file \"" + path + "\": not a regular file");
+    }
     m_fileSize = static_cast<std::uint64_t>(st.st_size);
     char h[kHeaderSize] = {};
     if (m_fileSize < 8)

@@ -173,7 +173,9 @@ void DbfTable::Open(const std::string &path, const DbfOpenOptions &options)
     m_readOnlyReason.clear();
     m_memoDamage.clear();
     DbfFinishRewrite(path, !options.readOnly);
-    m_fd = ::open(path.c_str(), (m_readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    // Non-blocking: a FIFO named like a table must not wait for a writer (it is refused below
+    // as not a regular file); reads of regular files ignore the flag.
+    m_fd = ::open(path.c_str(), (m_readOnly ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
         throw Error("Cannot open table \"" + path + "\": " + std::strerror(errno));
     try {

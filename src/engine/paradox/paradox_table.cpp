@@ -164,7 +164,7 @@ void ParadoxTable::Open(const std::string &path, int defaultCodePage, bool writa
     // A pack that was interrupted while renaming its files is completed first.
     DbfFinishRewrite(path, writable);
     if (writable) {
-        m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        m_fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC); // a FIFO must not block
         if (m_fd < 0)
             throw Error(kErrReadOnly, path + ": cannot open for writing: " + std::strerror(errno));
     }
