@@ -21,23 +21,25 @@ python3 - "$work" "$records" <<'PY'
 import sqlite3, sys
 work, n = sys.argv[1], int(sys.argv[2])
 cities = ["Paris", "Rome", "Oslo", "Bern", "Lima", "Kyiv", "Riga"]
+# Rowids follow the keys in both files (sqldiff pairs the records of a rowid table by rowid).
 def rows(dest):
     for i in range(n):
         key = f"K{i:08d}"
-        row = (key, f"Name {i}", cities[i % 7], i * 7 % 100000)
+        row = (2 * i, key, f"Name {i}", cities[i % 7], i * 7 % 100000)
         kind = i % 300
         if not dest or kind not in (0, 100, 200):
             yield row
         elif kind == 0:
-            yield (key, f"Name {i} changed", cities[i % 7], i * 7 % 100000)
+            yield (2 * i, key, f"Name {i} changed", cities[i % 7], i * 7 % 100000)
         elif kind == 200:
             yield row
-            yield (key + "X", f"New {i}", cities[i % 7], 0)
+            yield (2 * i + 1, key + "X", f"New {i}", cities[i % 7], 0)
 for name, dest in (("src", False), ("dst", True)):
     db = sqlite3.connect(f"{work}/{name}.sqlite")
     db.execute("CREATE TABLE t (ID VARCHAR(10) PRIMARY KEY, NAME VARCHAR(30), "
                "CITY VARCHAR(20), AMOUNT INTEGER)")
-    db.executemany("INSERT INTO t VALUES (?, ?, ?, ?)", rows(dest))
+    db.executemany("INSERT INTO t (rowid, ID, NAME, CITY, AMOUNT) VALUES (?, ?, ?, ?, ?)",
+                   rows(dest))
     db.commit()
     db.close()
 PY
@@ -64,7 +66,8 @@ EOF
   side DbSource src
   side DbDest dst
   printf '[GrKeyFields]\nID||ID||\n[GrCompFields]\nNAME||NAME||\nCITY||CITY||\nAMOUNT||AMOUNT||\n'
-} > "$work/compare.vpj"
+} > "$work/compare.txt"
+"$cli" holder encrypt "$work/compare.txt" "$work/compare.vpj" # project files are stored encrypted
 
 # CPU seconds (user + system: steadier than wall time on a busy machine) and peak resident
 # kilobytes of a command

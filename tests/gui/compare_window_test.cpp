@@ -274,8 +274,18 @@ private slots:
         Trigger(w, "Act_DBStartCompToDB");
         QVERIFY(w->CompareStatusBar()->MainText().toStdString() != path);
 
-        // Saved and opened again: the same pairs.
+        // Saved and opened again: the same pairs and the ordering option.
+        QVERIFY(w->Command(QStringLiteral("Act_DBOrderByKeys"))->isChecked());
+        w->Command(QStringLiteral("Act_DBOrderByKeys"))->trigger();
         QCOMPARE(w->SaveProject(), 1);
+        core::TStringHolder saved;
+        QVERIFY(saved.LoadFromFile(project, true)); // project files are encrypted
+        core::TStringHolder::Lines keyLines;
+        saved.ReadSection(core::kKeyFieldsSection, keyLines);
+        QCOMPARE(keyLines.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(keyLines[0]), keys[0] + QLatin1Char('|'));
+        QCOMPARE(saved.ReadString(core::kCompareOptionsSection, "OrderByKeys", ""),
+                 std::string("0"));
         QVERIFY(!w->Modified);
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -283,6 +293,7 @@ private slots:
         QVERIFY(again);
         QCOMPARE(PairRows(again->StrGrKeyFlds()), keys);
         QCOMPARE(PairRows(again->StrGrCompFlds()), comps);
+        QVERIFY(!again->Command(QStringLiteral("Act_DBOrderByKeys"))->isChecked());
         QVERIFY(!again->Modified);
     }
 };

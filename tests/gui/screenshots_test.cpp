@@ -686,10 +686,9 @@ private slots:
                       "DBS_BDETFILTER=" + descriptor + "DBS_BDETFILTER",
                       std::string("DBS_BDETFLTMODE1=0"), std::string("DBS_BDETFLTMODE2=0")})
                     lines.push_back(line);
-            for (const std::string &line :
-                 {"[GrKeyFields]", "ID|VARCHAR|ID|VARCHAR|", "[GrCompFields]",
-                  "NAME|VARCHAR|NAME|VARCHAR|", "CITY|VARCHAR|CITY|VARCHAR|",
-                  "BALANCE|INTEGER|BALANCE|INTEGER|"})
+            for (const char *line : {"[GrKeyFields]", "ID|VARCHAR|ID|VARCHAR|", "[GrCompFields]",
+                                     "NAME|VARCHAR|NAME|VARCHAR|", "CITY|VARCHAR|CITY|VARCHAR|",
+                                     "BALANCE|INTEGER|BALANCE|INTEGER|"})
                 lines.push_back(line);
             const std::string project =
                 folder.WriteProject(QStringLiteral("Projects/customers.vpj"), lines);

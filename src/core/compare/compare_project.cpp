@@ -166,6 +166,7 @@ void CompareProject::SavePairs()
 {
     m_keys.Save(m_holder, kKeyFieldsSection);
     m_comps.Save(m_holder, kCompFieldsSection);
+    m_holder.ClearSection(kCompareOptionsSection);
     m_holder.WriteString(kCompareOptionsSection, "OrderByKeys", m_engine.OrderByKeys() ? "1" : "0");
 }
 

@@ -90,11 +90,11 @@ TFTorzsDBCompare::TFTorzsDBCompare(TFAlt_MainForm &mainForm, TFDM_Compo &dataMod
     m_status->setObjectName(QStringLiteral("StatusBarCompare"));
     m_status->SetStatusItems(StatusItem(TStatusPanelOption::spoProgress) |
                              StatusItem(TStatusPanelOption::spoMain));
-    m_status->SetProgressMax(100);
     if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
         box->addWidget(m_status);
 
     CreateCommands();
+    m_status->SetWhatIsSizing(1); // the main text takes the remaining width
     m_project.Engine().OnProcess = [this](core::TDBCompare &, std::uint8_t percent) {
         ShowProgress(percent);
     };
@@ -192,6 +192,8 @@ QWidget *TFTorzsDBCompare::CreateDatasetPage()
 
     split->addWidget(sides);
     split->addWidget(result);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(split);

@@ -85,7 +85,7 @@ void TFTorzsDBCompare::RunEngine(const std::function<void()> &work)
         return;
     FollowDataSets();
     m_status->SetMainText({});
-    m_status->SetProgressPosition(0);
+    ShowProgress(0);
     m_running = true;
     UpdateCommands();
     struct Finish {
