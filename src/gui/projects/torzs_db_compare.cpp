@@ -99,8 +99,8 @@ TFTorzsDBCompare::TFTorzsDBCompare(TFAlt_MainForm &mainForm, TFDM_Compo &dataMod
         ShowProgress(percent);
     };
     m_project.Engine().ProcessMessages = [] { QCoreApplication::processEvents(); };
-    ApplyTitles(m_fieldGrids[0], core::FIELDS_STRGRIDDBS);
-    ApplyTitles(m_fieldGrids[1], core::FIELDS_STRGRIDDBS);
+    ApplyTitles(m_fieldGrids[0], GridTitles::Fields);
+    ApplyTitles(m_fieldGrids[1], GridTitles::Fields);
     ShowPairs(m_pairGrids[0], m_project.KeyFields());
     ShowPairs(m_pairGrids[1], m_project.CompFields());
     UpdateCommands();
@@ -387,10 +387,13 @@ void TFTorzsDBCompare::SideClosing(Side side)
 
 // ---- field grids and pair grids -----------------------------------------------------------
 
-void TFTorzsDBCompare::ApplyTitles(QTableWidget *grid, const char *section)
+void TFTorzsDBCompare::ApplyTitles(QTableWidget *grid, GridTitles titles)
 {
     // The first line of the section holds the titles; an empty cell keeps its title.
-    const std::vector<std::string> lines = core::ReadUiTextTable(DataModule().SHSystem(), section);
+    const core::TStringHolder &uiTexts = DataModule().SHSystem();
+    const std::vector<std::string> lines =
+        titles == GridTitles::Fields ? core::ReadUiTextTable(uiTexts, core::FIELDS_STRGRIDDBS)
+                                     : core::ReadUiTextTable(uiTexts, core::DBCOMPRESFLD_STRGRID);
     if (lines.empty())
         return;
     const std::vector<std::string> cells = core::SplitText(lines.front(), '|');
@@ -427,7 +430,7 @@ void TFTorzsDBCompare::FillFieldGrid(Side side)
             grid->setItem(i, column++, item);
         }
     }
-    ApplyTitles(grid, core::FIELDS_STRGRIDDBS);
+    ApplyTitles(grid, GridTitles::Fields);
     grid->resizeColumnsToContents();
     grid->setColumnWidth(0, 18);
     grid->setCurrentCell(0, 1);
@@ -445,7 +448,7 @@ void TFTorzsDBCompare::ShowPairs(QTableWidget *grid, const core::FieldPairList &
         SetCell(grid, r, 3, Q(row.destName));
         SetCell(grid, r, 4, Q(row.destType));
     }
-    ApplyTitles(grid, core::DBCOMPRESFLD_STRGRID);
+    ApplyTitles(grid, GridTitles::Pairs);
     grid->resizeColumnsToContents();
     grid->setColumnWidth(0, 18);
 }

@@ -76,7 +76,10 @@ private:
     void ShowPairs(QTableWidget *grid, const core::FieldPairList &pairs);
     void AddPair(QTableWidget *grid, core::FieldPairList &pairs);
     void DeletePair(QTableWidget *grid, core::FieldPairList &pairs);
-    void ApplyTitles(QTableWidget *grid, const char *section);
+    // Field grids take their titles from FIELDS_STRGRIDDBS, pair grids from
+    // DBCOMPRESFLD_STRGRID.
+    enum class GridTitles { Fields, Pairs };
+    void ApplyTitles(QTableWidget *grid, GridTitles titles);
 
     // Views of the data: the two data grids and the result grid.
     void RebuildDataGrids();
