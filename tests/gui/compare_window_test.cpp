@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include <map>
@@ -295,6 +296,31 @@ private slots:
         QCOMPARE(PairRows(again->StrGrCompFlds()), comps);
         QVERIFY(!again->Command(QStringLiteral("Act_DBOrderByKeys"))->isChecked());
         QVERIFY(!again->Modified);
+    }
+
+    // "Mégsem" reaches a running comparison through the events the engine lets through: the
+    // run ends early with the rows written so far shown, and the commands come back.
+    void aRunningComparisonStopsOnCancel()
+    {
+        std::vector<std::string> lines{"[ProjectType]", "PT=1"};
+        for (auto side :
+             {SqliteTable(m_file, "src", "DbSource"), SqliteTable(m_file, "dst", "DbDest")})
+            lines.insert(lines.end(), side.begin(), side.end());
+        lines.insert(lines.end(), {"[GrKeyFields]", "ID||ID||", "[GrCompFields]", "NAME||NAME||"});
+        TFTorzsDBCompare *w =
+            Open(m_folder->WriteProject(QStringLiteral("Projects/stop.vpj"), lines));
+        QVERIFY(w);
+        QTimer::singleShot(0, w, [w] {
+            QVERIFY(!w->Command(QStringLiteral("Act_DBNext"))->isEnabled());
+            w->Command(QStringLiteral("Act_DBCancel"))->trigger();
+        });
+        w->StartCompareToDataset();
+        const int rows = w->FR_LxCompGrid3()->MyDBGridPlus()->model()->rowCount();
+        QVERIFY2(rows >= 1 && rows < 3 * kRecords / 300, qPrintable(QString::number(rows)));
+        QVERIFY(w->Command(QStringLiteral("Act_DBNext"))->isEnabled());
+        // The next run is not cut short by the old request.
+        w->StartCompareToDataset();
+        QCOMPARE(w->FR_LxCompGrid3()->MyDBGridPlus()->model()->rowCount(), 3 * kRecords / 300);
     }
 };
 

@@ -84,8 +84,7 @@ void TFTorzsDBCompare::RunEngine(const std::function<void()> &work)
     if (m_running)
         return;
     FollowDataSets();
-    m_status->SetMainText({});
-    ShowProgress(0);
+    // Running before the status reset, which already lets events (a cancel) through.
     m_running = true;
     UpdateCommands();
     struct Finish {
@@ -96,6 +95,8 @@ void TFTorzsDBCompare::RunEngine(const std::function<void()> &work)
             window.UpdateCommands();
         }
     } finish{*this};
+    m_status->SetMainText({});
+    ShowProgress(0);
     work();
 }
 
