@@ -686,10 +686,6 @@ private slots:
                       "DBS_BDETFILTER=" + descriptor + "DBS_BDETFILTER",
                       std::string("DBS_BDETFLTMODE1=0"), std::string("DBS_BDETFLTMODE2=0")})
                     lines.push_back(line);
-            for (const char *line : {"[GrKeyFields]", "ID|VARCHAR|ID|VARCHAR|", "[GrCompFields]",
-                                     "NAME|VARCHAR|NAME|VARCHAR|", "CITY|VARCHAR|CITY|VARCHAR|",
-                                     "BALANCE|INTEGER|BALANCE|INTEGER|"})
-                lines.push_back(line);
             const std::string project =
                 folder.WriteProject(QStringLiteral("Projects/customers.vpj"), lines);
             core::ScriptedInteraction ui;
@@ -704,6 +700,18 @@ private slots:
             QVERIFY(main.OpenFileGuarded(project));
             auto *compare = dynamic_cast<TFTorzsDBCompare *>(main.ActiveProject());
             QVERIFY(compare);
+            // The pairs picked as a user does: a field in each grid, then the command.
+            compare->TSFotorzs()->setCurrentIndex(1);
+            for (const auto &[row, command] :
+                 {std::pair{0, "Act_FldC_KeyFldAdd"}, std::pair{1, "Act_FldC_CompFldAdd"},
+                  std::pair{2, "Act_FldC_CompFldAdd"}, std::pair{3, "Act_FldC_CompFldAdd"}}) {
+                compare->StrGridSourceDB()->setCurrentCell(row, 1);
+                compare->StrGridDestDB()->setCurrentCell(row, 1);
+                compare->Command(QString::fromLatin1(command))->trigger();
+            }
+            compare->StrGridSourceDB()->setCurrentCell(1, 1);
+            compare->StrGridDestDB()->setCurrentCell(1, 1);
+            Save(main, QStringLiteral("compare_fields_%1.png").arg(suffix));
             compare->TSFotorzs()->setCurrentIndex(2);
             compare->StepFirst();
             compare->StepNext();

@@ -50,6 +50,8 @@ QTableWidget *NewStringGrid(const char *name, int columns, QWidget *parent)
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->horizontalHeader()->setStretchLastSection(true);
+    // Column 0 is the marker column: no title.
+    grid->setHorizontalHeaderItem(0, new QTableWidgetItem(QString()));
     grid->setColumnWidth(0, 18);
     return grid;
 }
@@ -420,13 +422,13 @@ void TFTorzsDBCompare::FillFieldGrid(Side side)
         SetCell(grid, i, 1, Q(field.FieldName()));
         SetCell(grid, i, 2, Q(core::FieldTypeName(uiTexts, field.FieldTypeOrdinal())));
         SetCell(grid, i, 3, QString::number(field.Size()));
-        // Read-only and required keep "1" or "0" and show it as a glyph.
+        // Read-only and required hold "1" or "0" (user data) and show it as a glyph.
         int column = 4;
         for (bool flag : {field.ReadOnly(), field.Required()}) {
-            auto *item = new QTableWidgetItem(flag ? QStringLiteral("1") : QStringLiteral("0"));
+            auto *item = new QTableWidgetItem;
+            item->setData(Qt::UserRole, flag ? QStringLiteral("1") : QStringLiteral("0"));
             item->setIcon(st->standardIcon(flag ? QStyle::SP_DialogApplyButton
                                                 : QStyle::SP_DialogCancelButton));
-            item->setForeground(Qt::transparent);
             grid->setItem(i, column++, item);
         }
     }
