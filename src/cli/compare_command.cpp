@@ -116,7 +116,8 @@ void RunCompareProject(core::TStringHolder &holder, const std::string &out, bool
     core::CompareProject project(holder);
     project.LoadPairs();
     project.SetDataSets(source.Dataset(), dest.Dataset());
-    project.Engine().SetOrderByKeys(!noOrder);
+    if (noOrder) // otherwise the project's own ordering option holds
+        project.Engine().SetOrderByKeys(false);
     if (out.empty())
         ChooseProgramDir();
     RunCompare(project, out);

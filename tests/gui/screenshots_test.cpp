@@ -1,7 +1,7 @@
 // Screenshots for checking the look by eye: the main window with an open project and a tool
 // window, the preferences dialog in both languages and two schemes, the file selector and the
-// "Associate other files" dialog, a project's data source page and the data source dialog's
-// pages in both languages, written as PNGs to
+// "Associate other files" dialog, a project's data source page, the data source dialog's pages
+// and the compare window stepping and showing its result in both languages, written as PNGs to
 // $VELLUM_SCREENSHOT_DIR. Runs under Xvfb; skipped without it.
 #include "core/datasources/data_source_keys.h"
 #include "core/datasources/secret_store.h"
@@ -13,18 +13,19 @@
 #include "engine/sql/sqlite_connection.h"
 #include "gui/data_module.h"
 #include "gui/datasources/db_sourcing_form.h"
+#include "gui/grids/fr_grid_plus.h"
 #include "gui/grids/fr_lx_grid.h"
 #include "gui/grids/lx_db_search_grid.h"
+#include "gui/listing/dupl_rec_form.h"
+#include "gui/listing/filter_fields_form.h"
+#include "gui/listing/find_fields_form.h"
+#include "gui/listing/sort_table_form.h"
 #include "gui/lx_status_bar.h"
 #include "gui/main_form.h"
 #include "gui/mdi_child_form.h"
 #include "gui/message_translator.h"
 #include "gui/options_form.h"
 #include "gui/projects/project_classes.h"
-#include "gui/listing/dupl_rec_form.h"
-#include "gui/listing/filter_fields_form.h"
-#include "gui/listing/find_fields_form.h"
-#include "gui/listing/sort_table_form.h"
 #include "gui/projects/torzs_db_compare.h"
 #include "gui/projects/torzs_db_list.h"
 #include "gui/shell/assoc_files_form.h"
@@ -43,13 +44,13 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <QToolButton>
-#include <QTableWidget>
-#include <QTabBar>
-#include <QPushButton>
 #include <QtTest>
 
 #include <fstream>
@@ -228,10 +229,10 @@ private slots:
             MessageTranslator messages;
             messages.Switch(MessageFileOf(folder.settings.Language()));
             const std::string table = folder.Path("customers.dbf");
-            engine::DbfTable::Create(table, engine::DbfFlavor::DBase3,
-                                     {{"NAME", 'C', 24}, {"CITY", 'C', 16}, {"PHONE", 'C', 16},
-                                      {"BALANCE", 'N', 10, 2}},
-                                     1250);
+            engine::DbfTable::Create(
+                table, engine::DbfFlavor::DBase3,
+                {{"NAME", 'C', 24}, {"CITY", 'C', 16}, {"PHONE", 'C', 16}, {"BALANCE", 'N', 10, 2}},
+                1250);
             {
                 engine::DbfDataset ds;
                 ds.SetFileName(table);
@@ -621,6 +622,106 @@ private slots:
             }
             QVERIFY2(ui.TakeTexts().empty(), "no message while filling the dialog");
             TFInh_SaveForm::SetComponentTextLoader(nullptr);
+        }
+    }
+    void compareWindowSteppingAndResultInBothLanguages()
+    {
+        for (int language : {0, 1}) {
+            const QString suffix = QLatin1String(language ? "hu" : "en");
+            test::ProgramFolder folder;
+            folder.CopyResources();
+            folder.SetOption("OPT_Lang", std::to_string(language));
+            folder.settings.LoadLanguage(-1);
+            InstallWindowTexts(folder.settings);
+            MessageTranslator messages;
+            messages.Switch(MessageFileOf(folder.settings.Language()));
+            // Two customer tables; every seventh record differs in turn: a changed balance, a
+            // customer missing from the destination, a customer only in the destination.
+            const std::string file = folder.Path("customers.sqlite");
+            {
+                engine::SqliteConnection db(
+                    engine::Alias{"make", {{"DRIVER", "SQLITE"}, {"DATABASE", file}}});
+                db.Connect();
+                const char *cities[] = {"Leeds", "Győr", "Szeged", "Cork", "Pécs", "York"};
+                for (const char *table : {"customers", "customers_copy"})
+                    db.Execute(std::string("CREATE TABLE ") + table +
+                               " (ID VARCHAR(6) PRIMARY KEY, NAME VARCHAR(24), CITY "
+                               "VARCHAR(16), BALANCE INTEGER)");
+                auto insert = [&db](const char *table, const std::string &id, int n,
+                                    const char *city, int balance) {
+                    db.Execute(std::string("INSERT INTO ") + table + " VALUES (?, ?, ?, ?)",
+                               {engine::Value::Str(id),
+                                engine::Value::Str("Customer " + std::to_string(n)),
+                                engine::Value::Str(city), engine::Value::Int(balance)});
+                };
+                for (int i = 0; i < 60; ++i) {
+                    char id[8];
+                    std::snprintf(id, sizeof id, "C%04d", i);
+                    const char *city = cities[i % 6];
+                    insert("customers", id, i, city, i * 37 % 500);
+                    switch (i % 21) {
+                    case 3:
+                        insert("customers_copy", id, i, city, i * 37 % 500 + 10);
+                        break;
+                    case 10:
+                        break;
+                    case 17:
+                        insert("customers_copy", id, i, city, i * 37 % 500);
+                        insert("customers_copy", std::string(id) + "A", i, city, 0);
+                        break;
+                    default:
+                        insert("customers_copy", id, i, city, i * 37 % 500);
+                    }
+                }
+            }
+            std::vector<std::string> lines{"[ProjectType]", "PT=1"};
+            for (const auto &[descriptor, table] :
+                 {std::pair<std::string, std::string>{"DbSource", "customers"},
+                  {"DbDest", "customers_copy"}})
+                for (const std::string &line :
+                     {"[" + descriptor + "]", std::string("DBS_DBTYPE=1"), "DBS_BDETALIAS=" + file,
+                      "DBS_BDETNAME=" + table, std::string("DBS_BDETNDXNAME="),
+                      std::string("DBS_BDETTYPE=2"), std::string("DBS_BDETUPDMODE=0"),
+                      std::string("DBS_BDETAUREFRE=0"), std::string("DBS_BDETEXCL=0"),
+                      "DBS_BDETFILTER=" + descriptor + "DBS_BDETFILTER",
+                      std::string("DBS_BDETFLTMODE1=0"), std::string("DBS_BDETFLTMODE2=0")})
+                    lines.push_back(line);
+            const std::string project =
+                folder.WriteProject(QStringLiteral("Projects/customers.vpj"), lines);
+            core::ScriptedInteraction ui;
+            TFPar_Options options(folder.settings, ui);
+            options.Prepare();
+            TFDM_Compo dm(ui, folder.settings, std::make_unique<core::MemorySecretStore>());
+            RegisterProjectWindows(dm);
+            TFAlt_MainForm main(ui, folder.settings);
+            TFInh_SaveForm::LoadTextsOf(main);
+            main.resize(1200, 760);
+            main.show();
+            QVERIFY(main.OpenFileGuarded(project));
+            auto *compare = dynamic_cast<TFTorzsDBCompare *>(main.ActiveProject());
+            QVERIFY(compare);
+            // The pairs picked as a user does: a field in each grid, then the command.
+            compare->TSFotorzs()->setCurrentIndex(1);
+            for (const auto &[row, command] :
+                 {std::pair{0, "Act_FldC_KeyFldAdd"}, std::pair{1, "Act_FldC_CompFldAdd"},
+                  std::pair{2, "Act_FldC_CompFldAdd"}, std::pair{3, "Act_FldC_CompFldAdd"}}) {
+                compare->StrGridSourceDB()->setCurrentCell(row, 1);
+                compare->StrGridDestDB()->setCurrentCell(row, 1);
+                compare->Command(QString::fromLatin1(command))->trigger();
+            }
+            compare->StrGridSourceDB()->setCurrentCell(1, 1);
+            compare->StrGridDestDB()->setCurrentCell(1, 1);
+            Save(main, QStringLiteral("compare_fields_%1.png").arg(suffix));
+            compare->TSFotorzs()->setCurrentIndex(2);
+            compare->StepFirst();
+            compare->StepNext();
+            compare->FR_LxCompGrid1()->MyDBGridPlus()->setFocus();
+            Save(main, QStringLiteral("compare_stepping_%1.png").arg(suffix));
+            compare->StartCompareToDataset();
+            compare->FR_LxCompGrid3()->MyDBGridPlus()->setFocus();
+            Save(main, QStringLiteral("compare_result_%1.png").arg(suffix));
+            QVERIFY2(ui.TakeTexts().empty(), "no message while comparing");
+            compare->Modified = false;
         }
     }
 };

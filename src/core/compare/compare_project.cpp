@@ -159,12 +159,15 @@ void CompareProject::LoadPairs()
 {
     m_keys.Load(m_holder, kKeyFieldsSection);
     m_comps.Load(m_holder, kCompFieldsSection);
+    m_engine.SetOrderByKeys(m_holder.ReadString(kCompareOptionsSection, "OrderByKeys", "1") != "0");
 }
 
 void CompareProject::SavePairs()
 {
     m_keys.Save(m_holder, kKeyFieldsSection);
     m_comps.Save(m_holder, kCompFieldsSection);
+    m_holder.ClearSection(kCompareOptionsSection);
+    m_holder.WriteString(kCompareOptionsSection, "OrderByKeys", m_engine.OrderByKeys() ? "1" : "0");
 }
 
 void CompareProject::SetDataSets(engine::Dataset *source, engine::Dataset *dest)

@@ -14,6 +14,8 @@ namespace vellum::core {
 
 inline constexpr const char *kKeyFieldsSection = "GrKeyFields";
 inline constexpr const char *kCompFieldsSection = "GrCompFields";
+// The engine's ordering option: key "OrderByKeys", "1" (the default) or "0".
+inline constexpr const char *kCompareOptionsSection = "CompareOptions";
 inline constexpr const char *kCompareResultFolder = "CompareDBs";
 inline constexpr const char *kCompareStateField = "db_compstate";
 
@@ -61,7 +63,8 @@ public:
     TStringHolder &Holder() { return m_holder; }
     FieldPairList &KeyFields() { return m_keys; }
     FieldPairList &CompFields() { return m_comps; }
-    // Reads the two pair lists from GrKeyFields and GrCompFields, and writes them back.
+    // Reads the two pair lists from GrKeyFields and GrCompFields and the engine's ordering
+    // option, and writes them back.
     void LoadPairs();
     void SavePairs();
 
