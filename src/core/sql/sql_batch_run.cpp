@@ -39,20 +39,16 @@ private:
 void TSQLBatchRun::SetSQLTextFrom(std::string_view text)
 {
     std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            lines.push_back(std::move(line));
-            line.clear();
-        } else {
-            line += c;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
         }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
     }
-    if (!line.empty())
-        lines.push_back(std::move(line));
     m_sqlText = std::move(lines);
 }
 
@@ -240,7 +236,8 @@ bool ScriptFitsOneTransaction(const TSQLBatchRun &run, const engine::SqlConnecti
         "BEGIN",   "COMMIT", "END",    "ROLLBACK", "SAVEPOINT",
         "RELEASE", "VACUUM", "ATTACH", "DETACH",   "PRAGMA"};
     for (const std::vector<std::string> &statement : run.Statements()) {
-        const engine::SqlLineScan scan = engine::SqlLineScan::Of(statement);
+        // A statement's first word stands on its first line (the line begins in code).
+        const engine::SqlLineScan scan = engine::SqlLineScan::Of({statement.front()});
         if (!scan.topWords.empty() && std::find(kOwnWords.begin(), kOwnWords.end(),
                                                 scan.topWords.front().upper) != kOwnWords.end())
             return false;

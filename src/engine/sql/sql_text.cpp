@@ -210,7 +210,7 @@ namespace {
 
 bool IsWordChar(char c)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 // The length of a dollar-quote tag ("$$" or "$name$") at pos, 0 when none stands there. A tag
@@ -282,6 +282,9 @@ void SqlLineLexer::Feed(std::string_view line, std::size_t lineIndex, SqlLineSca
             if (scan)
                 scan->hasTopSemicolon = scan->hasTopSemicolon || m_depth == 0;
             ++i;
+        } else if (IsWordChar(c) && !scan) {
+            while (i < line.size() && IsWordChar(line[i]))
+                ++i; // only the scan keeps words
         } else if (IsWordChar(c)) {
             const std::size_t start = i;
             std::string word;
