@@ -73,9 +73,15 @@ bool RunScript(engine::SqlConnection &connection, const SqlOptions &o)
         failed = false;
         started = std::chrono::steady_clock::now();
     };
-    const auto heading = [&] {
-        return std::to_string(number) + " (line " + std::to_string(run.StatementLine() + 1) + ") " +
-               run.CurrentSQL().front();
+    std::string line; // reused: one line per statement is written at once
+    const auto heading = [&]() -> const std::string & {
+        line.clear();
+        line += std::to_string(number);
+        line += " (line ";
+        line += std::to_string(run.StatementLine() + 1);
+        line += ") ";
+        line += run.CurrentSQL().front();
+        return line;
     };
     run.OnError = [&](const std::string &message, int, int) {
         failed = true;
@@ -89,13 +95,17 @@ bool RunScript(engine::SqlConnection &connection, const SqlOptions &o)
         if (failed)
             return;
         const std::string time = Milliseconds(std::chrono::steady_clock::now() - started);
-        if (query->Active()) {
-            std::cout << heading() << ": " << query->RecordCount() << " row(s), " << time << '\n';
+        const bool result = query->Active();
+        heading();
+        line += ": ";
+        line += std::to_string(result ? query->RecordCount() : run.LastRowsChanged());
+        line += result ? " row(s), " : " row(s) changed, ";
+        line += time;
+        line += '\n';
+        std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
+        if (result) {
             PrintCsv(*query, std::cout);
             query->Close();
-        } else {
-            std::cout << heading() << ": " << run.LastRowsChanged() << " row(s) changed, " << time
-                      << '\n';
         }
     };
 

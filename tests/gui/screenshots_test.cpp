@@ -30,6 +30,7 @@
 #include "gui/shell/assoc_files_form.h"
 #include "gui/shell/file_selector_form.h"
 #include "gui/tool_form.h"
+#include "gui/tools/db_info_form.h"
 #include "gui_test_env.h"
 
 #include <QAction>
@@ -325,6 +326,16 @@ private slots:
             dupl.show();
             Save(dupl, QStringLiteral("duplicates_window_%1.png").arg(suffix));
             dupl.hide();
+
+            TFToolDBInfo info(folder.settings, ui);
+            TFInh_SaveForm::LoadTextsOf(info);
+            options.ApplyTo(info);
+            info.move(40, 30);
+            info.show();
+            info.ShowDataSources({{"DbSource", list->SourceDataset(), &list->Source()}});
+            Save(info, QStringLiteral("db_info_%1.png").arg(suffix));
+            info.Clear();
+            info.hide();
 
             for (auto *w : main.ProjectWindows())
                 w->Modified = false;

@@ -285,6 +285,13 @@ std::string CreateTableColumnType(const engine::Field &field)
     case FieldType::ftMemo:
     case FieldType::ftFmtMemo:
         return "MEMO";
+    // The two types that came after the list above get forms of their own, so that tables
+    // of SQL databases (numeric and timestamp columns) give a text that runs.
+    case FieldType::ftTimeStamp:
+        return "TIMESTAMP";
+    case FieldType::ftFMTBcd:
+        return "NUMERIC(" + std::to_string(field.Size()) + "," + std::to_string(field.Precision()) +
+               ")";
     default:
         return "CHAR(?)";
     }

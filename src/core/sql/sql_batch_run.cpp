@@ -34,6 +34,35 @@ private:
     engine::Dataset &m_dataset;
 };
 
+// Whether the statement gives rows, read from its first line when that line has a word (the
+// usual case, without joining the lines), else from the whole text.
+bool ReturnsRows(const std::vector<std::string> &lines)
+{
+    const std::string &first = lines.front();
+    if (first.find_first_not_of(" \t(") != std::string::npos)
+        return engine::StatementReturnsRows(first);
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + "\n";
+    return engine::StatementReturnsRows(text);
+}
+
+// The first word of a statement at depth 0 outside literals and comments, upper-cased.
+std::string FirstWord(const std::vector<std::string> &lines, std::size_t first, std::size_t end)
+{
+    // Mostly on the first line; a statement that begins with a comment needs more lines.
+    for (std::size_t last = first + 1; last <= end; last = end) {
+        const std::vector<std::string> part(lines.begin() + static_cast<std::ptrdiff_t>(first),
+                                            lines.begin() + static_cast<std::ptrdiff_t>(last));
+        const engine::SqlLineScan scan = engine::SqlLineScan::Of(part);
+        if (!scan.topWords.empty())
+            return scan.topWords.front().upper;
+        if (last == end)
+            break;
+    }
+    return {};
+}
+
 } // namespace
 
 void TSQLBatchRun::SetSQLTextFrom(std::string_view text)
@@ -130,7 +159,7 @@ bool TSQLBatchRun::ExecuteSQL(bool exec)
         const ControlsDisabled quiet(*query);
         try {
             query->SetSQL(m_currentSQL);
-            if (exec || !engine::StatementReturnsRows(CurrentSQLText()))
+            if (exec || !ReturnsRows(m_currentSQL))
                 m_lastRowsChanged = query->ExecSQL();
             else
                 query->Open();
@@ -215,6 +244,22 @@ bool TSQLBatchRun::PriorSQL(bool exec)
     return found;
 }
 
+std::vector<std::pair<int, int>> TSQLBatchRun::StatementRanges() const
+{
+    std::vector<std::pair<int, int>> ranges;
+    std::vector<std::string> statement;
+    for (int line = 0; line < static_cast<int>(m_sqlText.size());) {
+        statement.clear();
+        int first = -1;
+        const int end = ReadStatement(line, statement, &first);
+        if (std::any_of(statement.begin(), statement.end(),
+                        [](const std::string &l) { return !IsBlank(l); }))
+            ranges.emplace_back(first, end);
+        line = end + 1;
+    }
+    return ranges;
+}
+
 std::vector<std::vector<std::string>> TSQLBatchRun::Statements() const
 {
     std::vector<std::vector<std::string>> statements;
@@ -235,11 +280,10 @@ bool ScriptFitsOneTransaction(const TSQLBatchRun &run, const engine::SqlConnecti
     static constexpr std::array<std::string_view, 10> kOwnWords = {
         "BEGIN",   "COMMIT", "END",    "ROLLBACK", "SAVEPOINT",
         "RELEASE", "VACUUM", "ATTACH", "DETACH",   "PRAGMA"};
-    for (const std::vector<std::string> &statement : run.Statements()) {
-        // A statement's first word stands on its first line (the line begins in code).
-        const engine::SqlLineScan scan = engine::SqlLineScan::Of({statement.front()});
-        if (!scan.topWords.empty() && std::find(kOwnWords.begin(), kOwnWords.end(),
-                                                scan.topWords.front().upper) != kOwnWords.end())
+    for (const auto &[first, end] : run.StatementRanges()) {
+        const std::string word = FirstWord(run.SQLText(), static_cast<std::size_t>(first),
+                                           static_cast<std::size_t>(end));
+        if (std::find(kOwnWords.begin(), kOwnWords.end(), word) != kOwnWords.end())
             return false;
     }
     return true;

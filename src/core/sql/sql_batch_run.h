@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vellum::engine {
@@ -95,6 +96,9 @@ public:
 
     // Every non-blank statement of the script, as lines, in order (nothing is run).
     std::vector<std::vector<std::string>> Statements() const;
+    // The same as line ranges: the line of each statement's first line and the line where
+    // its reading stopped (a separator or the line count).
+    std::vector<std::pair<int, int>> StatementRanges() const;
 
 private:
     bool IsSeparatorLine(std::string_view line) const;
