@@ -95,10 +95,10 @@ QLabel *NewLabel(const char *name, const QString &text, QWidget *buddy, QWidget 
     return label;
 }
 
-// The header labels from the first line of a UI text table; a blank cell keeps the label.
-void FillHeader(QTableWidget &grid, const char *section)
+// The header labels from the first line of a UI text table's section; a blank cell keeps the
+// label.
+void FillHeader(QTableWidget &grid, const std::vector<std::string> &lines)
 {
-    const std::vector<std::string> lines = core::ReadUiTextTable(SHSystem(), section);
     if (lines.empty())
         return;
     const std::vector<std::string> cells = core::SplitText(lines.front(), '|');
@@ -307,9 +307,9 @@ void TFToolDBInfo::EmptyDisplays()
 {
     for (QTableWidget *grid : {m_properties, m_fields, m_indexes})
         grid->setRowCount(0);
-    FillHeader(*m_properties, core::INHTORZS_STRGRIDDB);
-    FillHeader(*m_fields, core::FIELDS_STRGRIDDBS);
-    FillHeader(*m_indexes, core::FIELDS_STRGRIDINDEX);
+    FillHeader(*m_properties, core::ReadUiTextTable(SHSystem(), core::INHTORZS_STRGRIDDB));
+    FillHeader(*m_fields, core::ReadUiTextTable(SHSystem(), core::FIELDS_STRGRIDDBS));
+    FillHeader(*m_indexes, core::ReadUiTextTable(SHSystem(), core::FIELDS_STRGRIDINDEX));
     m_statistics->clear();
     m_structure->clear();
 }
@@ -330,7 +330,8 @@ void TFToolDBInfo::FillFields(const engine::Dataset &dataset)
     const int mode = FieldMode();
     FillRows(*m_fields, core::DbInfoFieldRows(dataset, mode, SHSystem()));
     const bool physical = mode == 1 && core::DbInfoKindOf(dataset) == core::DbInfoKind::Table;
-    FillHeader(*m_fields, physical ? core::FIELDS_STRGRIDDBS2 : core::FIELDS_STRGRIDDBS);
+    FillHeader(*m_fields, physical ? core::ReadUiTextTable(SHSystem(), core::FIELDS_STRGRIDDBS2)
+                                   : core::ReadUiTextTable(SHSystem(), core::FIELDS_STRGRIDDBS));
     if (physical)
         m_fields->setHorizontalHeaderItem(5, new QTableWidgetItem(QString()));
     FitColumns(*m_fields, 40,
@@ -341,7 +342,7 @@ void TFToolDBInfo::FillFields(const engine::Dataset &dataset)
 void TFToolDBInfo::FillIndexes(const engine::Dataset &dataset)
 {
     FillRows(*m_indexes, core::DbInfoIndexRows(dataset));
-    FillHeader(*m_indexes, core::FIELDS_STRGRIDINDEX);
+    FillHeader(*m_indexes, core::ReadUiTextTable(SHSystem(), core::FIELDS_STRGRIDINDEX));
     FitColumns(*m_indexes, 40, [](int column) { return column >= 5; });
 }
 
