@@ -53,6 +53,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <filesystem>
 #include <fstream>
 
 using namespace vellum;
@@ -327,12 +328,26 @@ private slots:
             Save(dupl, QStringLiteral("duplicates_window_%1.png").arg(suffix));
             dupl.hide();
 
+            // Database info on the project's table and on a table with a production index,
+            // which is chosen.
+            const std::string payments = folder.Path("payments.dbf");
+            for (const char *ext : {".dbf", ".cdx"})
+                std::filesystem::copy_file(std::string(VELLUM_TEST_DATA) + "/dbf/payments" + ext,
+                                           folder.Path(QStringLiteral("payments") + QLatin1String(ext)),
+                                           std::filesystem::copy_options::overwrite_existing);
+            engine::DbfDataset paymentsTable;
+            paymentsTable.SetFileName(payments);
+            paymentsTable.Open();
             TFToolDBInfo info(folder.settings, ui);
             TFInh_SaveForm::LoadTextsOf(info);
             options.ApplyTo(info);
-            info.move(40, 30);
+            info.move(20, 20);
+            info.resize(1180, 680);
             info.show();
-            info.ShowDataSources({{"DbSource", list->SourceDataset(), &list->Source()}});
+            info.ShowDataSources({{"DbSource", list->SourceDataset(), &list->Source()},
+                                  {"Payments", &paymentsTable, nullptr}});
+            info.CBDBNames()->setFocus();
+            QTest::keyClick(info.CBDBNames(), Qt::Key_Down);
             Save(info, QStringLiteral("db_info_%1.png").arg(suffix));
             info.Clear();
             info.hide();

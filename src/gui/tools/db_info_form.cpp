@@ -221,7 +221,7 @@ TFToolDBInfo::TFToolDBInfo(core::Settings &settings, core::Interaction &interact
     panes->addWidget(left);
     panes->addWidget(right);
     panes->setStretchFactor(0, 2);
-    panes->setStretchFactor(1, 3);
+    panes->setStretchFactor(1, 5);
 
     auto *layout = new QVBoxLayout(client);
     layout->addLayout(top);
