@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/table_options.h"
 
+#include "core/datasources/db_info.h"
 #include "core/error.h"
 #include "core/string_helpers.h"
 #include "engine/ascii/ascii_schema.h"
@@ -30,6 +31,7 @@ struct DbfOptions {
     std::vector<std::string> fields;
     core::TableOpenOptions open; // the shared table options
     bool yes = false, caseInsensitive = false, removeDuplicates = false, formatGiven = false;
+    bool createTable = false; // info --create-table
     std::int64_t recNo = 0;
     core::TableReference table; // the PATH argument resolved
     int blockSize = 0;
@@ -212,6 +214,12 @@ void CreateAsciiTable(const DbfOptions &o)
 
 void Info(const DbfOptions &o)
 {
+    if (o.createTable) {
+        const std::unique_ptr<engine::Dataset> d = OpenCliTable(o.table);
+        for (const std::string &line : core::CreateTableLines(*d))
+            std::cout << line << '\n';
+        return;
+    }
     if (o.table.IsSql() || (!o.table.driver.empty() && o.table.driver != "DBASE")) {
         // Tables other than dBASE/FoxPro: what every dataset tells.
         const std::unique_ptr<engine::Dataset> d = OpenCliTable(o.table);
@@ -268,7 +276,10 @@ void RegisterTableMaintenanceCommands(CLI::App &tableGroup)
         cmd->add_flag("--yes,-y", o->yes, "Answer the question with yes");
     };
 
-    table("info", "Print the table's header")->callback([o] { Info(*o); });
+    CLI::App *info = table("info", "Print the table's header");
+    info->add_flag("--create-table", o->createTable,
+                   "Print a CREATE TABLE text that re-creates the table's fields and key");
+    info->callback([o] { Info(*o); });
 
     CLI::App *pack = table("pack", "Remove deleted records and unused memos");
     yes(pack);

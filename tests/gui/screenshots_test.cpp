@@ -31,6 +31,7 @@
 #include "gui/shell/assoc_files_form.h"
 #include "gui/shell/file_selector_form.h"
 #include "gui/tool_form.h"
+#include "gui/tools/db_info_form.h"
 #include "gui_test_env.h"
 
 #include <QAction>
@@ -53,6 +54,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <filesystem>
 #include <fstream>
 
 using namespace vellum;
@@ -326,6 +328,30 @@ private slots:
             dupl.show();
             Save(dupl, QStringLiteral("duplicates_window_%1.png").arg(suffix));
             dupl.hide();
+
+            // Database info on the project's table and on a table with a production index,
+            // which is chosen.
+            const std::string payments = folder.Path("payments.dbf");
+            for (const char *ext : {".dbf", ".cdx"})
+                std::filesystem::copy_file(std::string(VELLUM_TEST_DATA) + "/dbf/payments" + ext,
+                                           folder.Path(QStringLiteral("payments") + QLatin1String(ext)),
+                                           std::filesystem::copy_options::overwrite_existing);
+            engine::DbfDataset paymentsTable;
+            paymentsTable.SetFileName(payments);
+            paymentsTable.Open();
+            TFToolDBInfo info(folder.settings, ui);
+            TFInh_SaveForm::LoadTextsOf(info);
+            options.ApplyTo(info);
+            info.move(20, 20);
+            info.resize(1180, 680);
+            info.show();
+            info.ShowDataSources({{"DbSource", list->SourceDataset(), &list->Source()},
+                                  {"Payments", &paymentsTable, nullptr}});
+            info.CBDBNames()->setFocus();
+            QTest::keyClick(info.CBDBNames(), Qt::Key_Down);
+            Save(info, QStringLiteral("db_info_%1.png").arg(suffix));
+            info.Clear();
+            info.hide();
 
             for (auto *w : main.ProjectWindows())
                 w->Modified = false;

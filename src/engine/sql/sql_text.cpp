@@ -206,65 +206,105 @@ std::string UnquoteIdentifier(std::string_view name)
     return out;
 }
 
-SqlLineScan SqlLineScan::Of(const std::vector<std::string> &lines)
+namespace {
+
+bool IsWordChar(char c)
 {
-    enum class In { Code, String, Name, BlockComment };
-    SqlLineScan scan;
-    In in = In::Code;
-    int depth = 0;
-    for (std::size_t li = 0; li < lines.size(); ++li) {
-        const std::string &line = lines[li];
-        scan.plainLineStart.push_back(in == In::Code && depth == 0);
-        std::size_t i = 0;
-        while (i < line.size()) {
-            const char c = line[i];
-            if (in == In::String || in == In::Name) {
-                const char close = in == In::String ? '\'' : '"';
-                if (c == close) {
-                    if (i + 1 < line.size() && line[i + 1] == close)
-                        ++i; // a doubled quote stands for itself
-                    else
-                        in = In::Code;
-                }
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The length of a dollar-quote tag ("$$" or "$name$") at pos, 0 when none stands there. A tag
+// name begins with a letter or "_" (so "$1" stays a parameter); a "$" inside a word is part of
+// the word.
+std::size_t DollarTagAt(std::string_view line, std::size_t pos)
+{
+    if (line[pos] != '$' || (pos > 0 && (IsWordChar(line[pos - 1]) || line[pos - 1] == '$')))
+        return 0;
+    std::size_t i = pos + 1;
+    if (i < line.size() && (std::isdigit(static_cast<unsigned char>(line[i]))))
+        return 0;
+    while (i < line.size() && IsWordChar(line[i]))
+        ++i;
+    return i < line.size() && line[i] == '$' ? i + 1 - pos : 0;
+}
+
+} // namespace
+
+void SqlLineLexer::Feed(std::string_view line, std::size_t lineIndex, SqlLineScan *scan)
+{
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (m_in == In::String || m_in == In::Name) {
+            const char close = m_in == In::String ? '\'' : '"';
+            if (c == close) {
+                if (i + 1 < line.size() && line[i + 1] == close)
+                    ++i; // a doubled quote stands for itself
+                else
+                    m_in = In::Code;
+            }
+            ++i;
+        } else if (m_in == In::BlockComment) {
+            if (c == '*' && i + 1 < line.size() && line[i + 1] == '/') {
+                m_in = In::Code;
                 ++i;
-            } else if (in == In::BlockComment) {
-                if (c == '*' && i + 1 < line.size() && line[i + 1] == '/') {
-                    in = In::Code;
-                    ++i;
-                }
-                ++i;
-            } else if (c == '-' && i + 1 < line.size() && line[i + 1] == '-') {
-                break; // the rest of the line is a comment
-            } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '*') {
-                in = In::BlockComment;
-                i += 2;
-            } else if (c == '\'') {
-                in = In::String;
-                ++i;
-            } else if (c == '"') {
-                in = In::Name;
-                ++i;
-            } else if (c == '(') {
-                ++depth;
-                ++i;
-            } else if (c == ')') {
-                depth = depth > 0 ? depth - 1 : 0;
-                ++i;
-            } else if (c == ';') {
-                scan.hasTopSemicolon = scan.hasTopSemicolon || depth == 0;
-                ++i;
-            } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
-                const std::size_t start = i;
-                std::string word;
-                while (i < line.size() &&
-                       (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_'))
-                    word += static_cast<char>(std::toupper(static_cast<unsigned char>(line[i++])));
-                if (depth == 0)
-                    scan.topWords.push_back({li, start, std::move(word)});
+            }
+            ++i;
+        } else if (m_in == In::Dollar) {
+            if (c == '$' && line.substr(i, m_dollarTag.size()) == m_dollarTag) {
+                m_in = In::Code;
+                i += m_dollarTag.size();
             } else {
                 ++i;
             }
+        } else if (c == '-' && i + 1 < line.size() && line[i + 1] == '-') {
+            break; // the rest of the line is a comment
+        } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '*') {
+            m_in = In::BlockComment;
+            i += 2;
+        } else if (c == '\'') {
+            m_in = In::String;
+            ++i;
+        } else if (c == '"') {
+            m_in = In::Name;
+            ++i;
+        } else if (const std::size_t tag = c == '$' ? DollarTagAt(line, i) : 0; tag > 0) {
+            m_in = In::Dollar;
+            m_dollarTag = std::string(line.substr(i, tag));
+            i += tag;
+        } else if (c == '(') {
+            ++m_depth;
+            ++i;
+        } else if (c == ')') {
+            m_depth = m_depth > 0 ? m_depth - 1 : 0;
+            ++i;
+        } else if (c == ';') {
+            if (scan)
+                scan->hasTopSemicolon = scan->hasTopSemicolon || m_depth == 0;
+            ++i;
+        } else if (IsWordChar(c) && !scan) {
+            while (i < line.size() && IsWordChar(line[i]))
+                ++i; // only the scan keeps words
+        } else if (IsWordChar(c)) {
+            const std::size_t start = i;
+            std::string word;
+            while (i < line.size() && IsWordChar(line[i]))
+                word += static_cast<char>(std::toupper(static_cast<unsigned char>(line[i++])));
+            if (scan && m_depth == 0)
+                scan->topWords.push_back({lineIndex, start, std::move(word)});
+        } else {
+            ++i;
         }
+    }
+}
+
+SqlLineScan SqlLineScan::Of(const std::vector<std::string> &lines)
+{
+    SqlLineScan scan;
+    SqlLineLexer lexer;
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        scan.plainLineStart.push_back(lexer.InCode() && lexer.Depth() == 0);
+        lexer.Feed(lines[li], li, &scan);
     }
     return scan;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/value.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,27 @@ struct SqlLineScan {
     bool hasTopSemicolon = false;     // a ";" at depth 0 (more than one statement)
 
     static SqlLineScan Of(const std::vector<std::string> &lines);
+};
+
+// Reads statement text one line at a time and keeps where the text stands at the end of the
+// lines read so far: in code (at some parenthesis depth) or inside a string literal, a quoted
+// name, a block comment or a PostgreSQL dollar-quoted body ($$...$$, $tag$...$tag$). "--"
+// comments end with their line. SqlLineScan::Of is built on it; a script splitter uses it to
+// tell a separator line from the same text inside a literal.
+class SqlLineLexer {
+public:
+    // The next line begins outside literals, quoted names and comments (at any depth).
+    bool InCode() const { return m_in == In::Code; }
+    int Depth() const { return m_depth; }
+    // Reads one line; when scan is given, its words at depth 0 and top-level semicolons are
+    // added to it (the line's number being lineIndex).
+    void Feed(std::string_view line, std::size_t lineIndex = 0, SqlLineScan *scan = nullptr);
+
+private:
+    enum class In : std::uint8_t { Code, String, Name, BlockComment, Dollar };
+    In m_in = In::Code;
+    int m_depth = 0;
+    std::string m_dollarTag; // the opening "$tag$" of the dollar-quoted body being read
 };
 
 // Lines of a query sorted into its clauses by the word each line begins with (ignoring case):
