@@ -15,11 +15,14 @@
 #include "gui/project_windows.h"
 #include "gui/projects/open_database_file.h"
 #include "gui/projects/project_classes.h"
+#include "gui/projects/torzs_form.h"
 #include "gui/request_channel.h"
 #include "gui/save_form.h"
 #include "gui/shell/association_commands.h"
 #include "gui/shell/file_selector_form.h"
+#include "gui/tools/db_info_form.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 
@@ -182,6 +185,26 @@ int main(int argc, char **argv)
     };
     fileSelector.UpdateActions();
     mainForm.SetToolWindow(gui::TFAlt_MainForm::FileSelector, &fileSelector);
+    // Database info shows the data sources of the project window worked in last.
+    gui::TFToolDBInfo dbInfo(settings, interaction);
+    mainForm.SetToolWindow(gui::TFAlt_MainForm::DbInfo, &dbInfo);
+    QObject::connect(mainForm.Action(QStringLiteral("Act_ToolDBInfo")), &QAction::triggered,
+                     &dbInfo, [&] {
+                         auto *project = dynamic_cast<gui::TFInh_Torzs *>(mainForm.ActiveProject());
+                         if (!project) {
+                             dbInfo.Clear();
+                             return;
+                         }
+                         dbInfo.ShowDataSources(
+                             {{"DbSource", project->SourceDataset(), &project->Source()},
+                              {"DbDest", project->DestinationDataset(), &project->Destination()}});
+                     });
+    QObject::connect(&mainForm, &gui::TFAlt_MainForm::ProjectShown, &dbInfo,
+                     [&](gui::TFInh_MDIChildForm *window) {
+                         if (auto *project = qobject_cast<gui::TFInh_Torzs *>(window))
+                             QObject::connect(project, &gui::TFInh_Torzs::DataSetsClosing, &dbInfo,
+                                              [&] { dbInfo.Clear(); });
+                     });
 
     gui::TFAlt_Intro splash;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -128,6 +128,7 @@ TFInh_Torzs::TFInh_Torzs(TFAlt_MainForm &mainForm, TFDM_Compo &dataModule, const
 
 TFInh_Torzs::~TFInh_Torzs()
 {
+    emit DataSetsClosing();
     m_source.Close();
     m_dest.Close();
 }
@@ -399,6 +400,7 @@ void TFInh_Torzs::BindDataSource(Side side)
     if (kind == core::SourceKind::None)
         return;
     SideClosing(side);
+    emit DataSetsClosing();
     source.Load(ProjectHolder, name, m_dm.Secrets(), MainForm().Interaction());
 }
 
@@ -413,6 +415,7 @@ void TFInh_Torzs::ReopenSide(Side side)
     const QSignalBlocker blocker(list);
     list->clear();
     SideClosing(side);
+    emit DataSetsClosing();
     source.Close();
     source.Open();
     const bool isTable = source.Kind() == core::SourceKind::Table;

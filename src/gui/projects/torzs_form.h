@@ -81,6 +81,12 @@ public:
     // Scratch lines for the project classes (separator NUL).
     core::TStringHolder SHPasteFields;
 
+signals:
+    // A dataset of the window is about to be closed or replaced: windows that show it (the
+    // database info tool window) let go of it.
+    void DataSetsClosing();
+
+public:
 protected:
     TFDM_Compo &DataModule() const { return m_dm; }
     // The page shown by the second tab; empty in the base, which hides that tab until a
