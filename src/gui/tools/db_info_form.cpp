@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -319,8 +320,12 @@ void TFToolDBInfo::FillProperties(const core::DbInfoSource &source)
     const std::vector<core::DescriptorGridRow> rows =
         core::DbInfoProperties(source, core::ChooserTexts::FromUiTexts(SHSystem()));
     std::vector<std::vector<std::string>> cells;
+    // The captions are the program's texts, shown in the language's translation (the same as
+    // the project windows' property grids).
     for (const core::DescriptorGridRow &row : rows)
-        cells.push_back({row.caption, row.value});
+        cells.push_back(
+            {QCoreApplication::translate("TFInh_Torzs", row.caption.c_str()).toStdString(),
+             row.value});
     FillRows(*m_properties, cells);
     m_properties->resizeColumnToContents(0);
 }
@@ -349,8 +354,14 @@ void TFToolDBInfo::FillIndexes(const engine::Dataset &dataset)
 void TFToolDBInfo::FillStatistics(const engine::Dataset &dataset)
 {
     QStringList lines;
-    for (const std::string &line : core::DbInfoStatistics(dataset))
-        lines << Q(line);
+    // "Record count = 5": the name is translated, the number kept.
+    for (const std::string &line : core::DbInfoStatistics(dataset)) {
+        const std::size_t eq = line.find(" = ");
+        lines << (eq == std::string::npos
+                      ? Q(line)
+                      : QCoreApplication::translate("TFToolDBInfo", line.substr(0, eq).c_str()) +
+                            Q(line.substr(eq)));
+    }
     m_statistics->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
