@@ -127,8 +127,10 @@ private slots:
     {
         m_table = m_folder->Path("people.dbf");
         std::filesystem::remove(m_table);
-        engine::DbfTable::Create(m_table, engine::DbfFlavor::DBase3,
-                                 {{"NAME", 'C', 12}, {"CITY", 'C', 12}, {"AMOUNT", 'N', 6}}, 1252);
+        // A memo field: packing and sorting keep the memos with their records.
+        engine::DbfTable::Create(
+            m_table, engine::DbfFlavor::DBase3,
+            {{"NAME", 'C', 12}, {"CITY", 'C', 12}, {"AMOUNT", 'N', 6}, {"NOTE", 'M'}}, 1252);
         engine::DbfDataset ds;
         ds.SetFileName(m_table);
         ds.Open();
@@ -137,6 +139,7 @@ private slots:
             ds.FieldByName("NAME").SetAsString(p.name);
             ds.FieldByName("CITY").SetAsString(p.city);
             ds.FieldByName("AMOUNT").SetAsInteger(p.amount);
+            ds.FieldByName("NOTE").SetAsString(std::string("Note of ") + p.name + " in " + p.city);
             ds.Post();
         }
         ds.Close();
@@ -258,6 +261,7 @@ private slots:
         QCOMPARE(NamesInFile(m_table, "AMOUNT"),
                  (QStringList{QStringLiteral("40"), QStringLiteral("50"), QStringLiteral("20"),
                               QStringLiteral("30"), QStringLiteral("10")}));
+        QCOMPARE(NamesInFile(m_table, "NOTE").first(), QStringLiteral("Note of Abbot in Paris"));
         // The grid shows the sorted table.
         QCOMPARE(w->FR_LxGridView()->MyDBSearchGrid()->model()->rowCount(), 5);
         QVERIFY(w->FR_LxGridView()->Dataset() == w->SourceDataset());
@@ -343,7 +347,7 @@ private slots:
             } close{window};
             QCOMPARE(window.StrGrSdb()->rowCount(), 1); // the grid's current field
             window.findChild<QToolButton *>(QStringLiteral("SBtnAllFields"))->click();
-            QCOMPARE(window.StrGrSdb()->rowCount(), 3);
+            QCOMPARE(window.StrGrSdb()->rowCount(), 4); // NAME, CITY, AMOUNT, NOTE
             QCOMPARE(window.StrGrSdb()->horizontalHeaderItem(2)->text(),
                      QStringLiteral("Find what"));
             // A find value without its replacement is refused before anything changes.
@@ -582,6 +586,11 @@ private slots:
         Trigger(w, "Act_DSUPackTbl");
         QCOMPARE(m_ui->TakeTexts(), std::vector<std::string>{"Pack DBASE table is succesful!"});
         QVERIFY(std::filesystem::file_size(m_table) < sizeBefore);
+        QCOMPARE(NamesInFile(m_table, "NOTE"),
+                 (QStringList{QStringLiteral("Note of Baker in Rome"),
+                              QStringLiteral("Note of Smith in Berlin"),
+                              QStringLiteral("Note of Abbot in Paris"),
+                              QStringLiteral("Note of Baker in Oslo")}));
         QCOMPARE(w->FR_LxGridView()->MyDBSearchGrid()->model()->rowCount(), 4);
     }
 };
