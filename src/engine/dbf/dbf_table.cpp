@@ -1078,6 +1078,14 @@ void DbfTable::Create(const std::string &path, DbfFlavor flavor,
     };
     if (specs.empty())
         fail("a table needs at least one field");
+    // The formats' field counts (the header's 16-bit length would wrap long before 2,048
+    // fields, and readers of each format stop at its own limit).
+    const std::size_t maxFields = flavor == DbfFlavor::DBase3   ? 128
+                                  : flavor == DbfFlavor::DBase7 ? 1024
+                                                                : 255;
+    if (specs.size() > maxFields)
+        fail(std::to_string(specs.size()) + " fields; " + std::string(DbfFlavorName(flavor)) +
+             " tables hold at most " + std::to_string(maxFields));
     DbfHeader h;
     h.flavor = flavor;
     const std::size_t maxName = flavor == DbfFlavor::DBase7 ? 31 : 10;

@@ -49,6 +49,49 @@ TEST(DbfLegacyTest, FoxProCharacterFieldLongerThan255RoundTrips)
 }
 
 // In dBASE tables the byte keeps its meaning: the character field is 44 bytes long.
+// More fields than a format holds are refused (5,000 fields used to wrap the header length
+// and write a corrupt table); the limits themselves can be created and read back.
+TEST(DbfLegacyTest, CreateRefusesMoreFieldsThanTheFormatHolds)
+{
+    struct Case {
+        DbfFlavor flavor;
+        std::size_t limit;
+    };
+    for (const Case c :
+         {Case{DbfFlavor::DBase3, 128}, Case{DbfFlavor::DBase4, 255}, Case{DbfFlavor::FoxPro, 255},
+          Case{DbfFlavor::VisualFoxPro, 255}, Case{DbfFlavor::DBase7, 1024}}) {
+        SCOPED_TRACE(std::string(DbfFlavorName(c.flavor)));
+        TempFolder dir;
+        auto fields = [](std::size_t n) {
+            std::vector<DbfFieldSpec> specs;
+            for (std::size_t i = 0; i < n; ++i)
+                specs.push_back({"F" + std::to_string(i), 'C', 2});
+            return specs;
+        };
+        const std::string path = dir.File("wide.dbf");
+        try {
+            DbfTable::Create(path, c.flavor, fields(c.limit + 1), 1252);
+            ADD_FAILURE() << "created " << c.limit + 1 << " fields";
+        } catch (const Error &e) {
+            EXPECT_NE(std::string(e.what()).find("at most " + std::to_string(c.limit)),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(path));
+        DbfTable::Create(path, c.flavor, fields(c.limit), 1252);
+        DbfDataset ds;
+        ds.SetFileName(path);
+        ds.SetReadOnly(true);
+        ds.Open();
+        EXPECT_EQ(static_cast<std::size_t>(ds.FieldCount()), c.limit);
+    }
+    TempFolder dir;
+    std::vector<DbfFieldSpec> many;
+    for (int i = 0; i < 5000; ++i)
+        many.push_back({"F" + std::to_string(i), 'C', 1});
+    EXPECT_THROW(DbfTable::Create(dir.File("huge.dbf"), DbfFlavor::DBase7, many, 1252), Error);
+}
+
 TEST(DbfLegacyTest, DBaseCharacterFieldKeepsItsLengthByte)
 {
     TempFolder dir;
