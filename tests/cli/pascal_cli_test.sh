@@ -26,6 +26,11 @@ out=$("$cli" pascal "$dir/run.pas" 2>"$dir/run.err"); rc=$?
 [ "$out" = "$(printf 'Succesfully compiled\nbefore')" ] || fail "run-time error stdout: $out"
 
 out=$("$cli" pascal --disasm "$dir/ok.pas") || fail "disasm"
+
+# The listing of a script whose constants the compiler folded (nodes it replaced).
+printf "var L: TStringList;\nbegin\n  L.Add('x');\nend.\n" > "$dir/folded.pas"
+"$cli" pascal --disasm "$dir/folded.pas" > "$dir/folded.txt" || fail "disasm of folded nodes"
+grep -q "Succesfully compiled" "$dir/folded.txt" || fail "disasm of folded nodes: $(cat "$dir/folded.txt")"
 echo "$out" | grep -q '^\[PROCS\]$' || fail "disasm sections: $out"
 echo "$out" | grep -q '^1: function Greet(s: string): string locals 0$' || fail "disasm proc: $out"
 

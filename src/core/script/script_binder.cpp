@@ -90,8 +90,9 @@ private:
         auto n = std::make_unique<T>(std::forward<A>(args)...);
         n->pos = pos;
         n->proc = m_proc->index;
-        n->codePos = static_cast<int>(m_proc->code.size());
-        m_proc->code.push_back(n.get());
+        n->codePos = static_cast<int>(m_proc->code->size());
+        n->listing = m_proc->code;
+        m_proc->code->push_back(n.get());
         return n;
     }
     Scope &Current() { return m_scopes.back(); }

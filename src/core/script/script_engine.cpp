@@ -304,7 +304,9 @@ std::string ScriptEngine::Disassemble() const
             head += " locals " + std::to_string(p->slotTypes.size() - 1 - p->params.size());
         }
         out += head + "\n";
-        for (const Node *n : p->code) {
+        for (const Node *n : *p->code) {
+            if (!n)
+                continue; // replaced while binding
             std::snprintf(buf, sizeof buf, "  %04d [%d:%d] ", n->codePos, n->pos.row, n->pos.col);
             out += buf;
             out += n->Kind();

@@ -7,20 +7,31 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vellum::core::script {
 
 class Runtime;
+class Node;
+
+// The nodes of a routine in the order they were made, for the listing.
+using CodeListing = std::vector<const Node *>;
 
 class Node {
 public:
-    virtual ~Node() = default;
+    virtual ~Node()
+    {
+        if (listing)
+            (*listing)[static_cast<std::size_t>(codePos)] = nullptr;
+    }
     virtual const char *Kind() const = 0;
 
     SourcePos pos;
     int proc = 0;     // index of the routine (0 is the main program)
     int codePos = 0;  // position in the routine's code listing
     std::string info; // what the listing shows besides the kind (names, constants)
+    // The listing that holds this node (shared, so that it outlives every node in it).
+    std::shared_ptr<CodeListing> listing;
 };
 
 class Expr : public Node {

@@ -29,7 +29,9 @@ struct ProcInfo {
     std::vector<std::string> slotNames;
     StmtPtr body;
     SourcePos pos;
-    std::vector<const Node *> code; // every node of the routine by codePos
+    // Every node of the routine by codePos; a node that the binder replaced (a folded
+    // constant, say) empties its entry when it is freed, so the listing never reads it.
+    std::shared_ptr<CodeListing> code = std::make_shared<CodeListing>();
 };
 
 struct CompiledProgram {
