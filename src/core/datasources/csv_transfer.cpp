@@ -1,4 +1,5 @@
 // Records to and from separated text: clipboard text (TAB) and CSV files (";").
+#include "core/datasources/dataset_helpers.h"
 #include "core/datasources/record_transfer.h"
 
 #include "core/datasources/record_walk.h"
@@ -108,6 +109,9 @@ void ImportCSVFile(engine::Dataset &d, const std::string &fileName, const Progre
         text = engine::AnsiToUtf8(text);
     const std::vector<std::string> lines = SplitLines(text);
     Progress progress(progressFn, static_cast<std::int64_t>(lines.size()) - 1);
+    // Into an SQL table the import is one transaction: all of the file or, after a failure
+    // or a stop, none of it (and not one commit per record).
+    DatasetTransaction transaction(d);
     d.DisableControls();
     d.BeginBatch();
     try {
@@ -130,6 +134,7 @@ void ImportCSVFile(engine::Dataset &d, const std::string &fileName, const Progre
     }
     d.EndBatch();
     d.EnableControls();
+    transaction.Commit();
 }
 
 std::string ExportClipboard(const TransferGrid &grid, Interaction &interaction,

@@ -38,6 +38,39 @@ std::vector<KeyFieldItem> FillKeyFieldList(const TableSource &table)
     return FillKeyFieldList(*table.Get(), true);
 }
 
+engine::SqlConnection *ConnectionOf(engine::Dataset &dataset)
+{
+    auto *query = dynamic_cast<engine::QueryDataset *>(&dataset);
+    return query ? &query->Connection() : nullptr;
+}
+
+DatasetTransaction::DatasetTransaction(engine::Dataset &dataset) : m_dataset(dataset)
+{
+    engine::SqlConnection *connection = ConnectionOf(dataset);
+    if (connection && !connection->InTransaction()) {
+        connection->StartTransaction();
+        m_connection = connection;
+    }
+}
+
+DatasetTransaction::~DatasetTransaction()
+{
+    if (!m_connection)
+        return;
+    try {
+        m_connection->Rollback();
+        m_dataset.Refresh(); // the rows as they are again
+    } catch (...) {
+    }
+}
+
+void DatasetTransaction::Commit()
+{
+    if (m_connection)
+        m_connection->Commit();
+    m_connection = nullptr;
+}
+
 void RefreshDataSet(engine::TSdfDataSet &dataset)
 {
     dataset.Close();

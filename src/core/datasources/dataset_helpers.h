@@ -32,6 +32,27 @@ void SetDataSetReadOnly(engine::TSdfDataSet &dataset, bool readOnly);
 void SetDataSetReadOnly(TableSource &table, bool readOnly);
 void SetDataSetReadOnly(QuerySource &query, bool readOnly);
 
+// The SQL connection of a dataset of an SQL database; nullptr for table files.
+engine::SqlConnection *ConnectionOf(engine::Dataset &dataset);
+
+// One transaction around a run of changes to a dataset of an SQL database (an import, a
+// replace-all): started when the connection has none open, ended by Commit, rolled back when
+// the object goes without Commit (the run failed or was stopped). Nothing for table files.
+class DatasetTransaction {
+public:
+    explicit DatasetTransaction(engine::Dataset &dataset);
+    ~DatasetTransaction();
+    DatasetTransaction(const DatasetTransaction &) = delete;
+    DatasetTransaction &operator=(const DatasetTransaction &) = delete;
+    void Commit();
+    // True when this object started the transaction (and so decides how it ends).
+    bool Own() const { return m_connection != nullptr; }
+
+private:
+    engine::Dataset &m_dataset;
+    engine::SqlConnection *m_connection = nullptr;
+};
+
 // The first word after the first "from" of the SQL lines; "" without one.
 std::string TableNameFromSQL(const std::vector<std::string> &lines);
 

@@ -2,6 +2,7 @@
 #include "core/grids/find_repl_fields.h"
 
 #include "core/abort.h"
+#include "core/datasources/dataset_helpers.h"
 #include "core/formula/formula_text.h"
 #include "engine/field_type.h"
 #include "engine/sql/query_dataset.h"
@@ -41,13 +42,6 @@ void LowerInto(std::string_view text, std::string &out)
             engine::AppendUtf8(out, engine::FoldLower(engine::NextCodePoint(text, pos)));
         }
     }
-}
-
-// The SQL connection whose transaction a replace on this dataset runs in (nullptr: a file).
-engine::SqlConnection *ConnectionOf(engine::Dataset &d)
-{
-    auto *query = dynamic_cast<engine::QueryDataset *>(&d);
-    return query ? &query->Connection() : nullptr;
 }
 
 } // namespace

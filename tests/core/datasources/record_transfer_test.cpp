@@ -115,6 +115,34 @@ TEST_F(TransferTest, CsvExportQuotesAndImportReadsItBack)
     EXPECT_EQ(in.FieldByName("NAME").AsString(), "a;b \"q\"");
 }
 
+// Into an SQL table the import is one transaction: a record that fails half-way leaves the
+// table as it was, and a whole file is committed once.
+TEST_F(TransferTest, CsvImportIntoAnSqlTableIsAllOrNothing)
+{
+    auto session = core::test::MakeSession(m_folder);
+    engine::SqlConnection &db = session->ConnectAlias("lite");
+    db.Execute("CREATE TABLE people (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+    db.Execute("INSERT INTO people VALUES (2, 'existing')");
+    const std::string clash = m_folder.Path("clash.csv");
+    core::test::WriteText(clash, "ID;NAME\r\n1;first\r\n2;clash\r\n3;third\r\n");
+    auto table = session->OpenTable("lite", "people");
+    table->Open();
+    EXPECT_THROW(ImportCSVFile(*table, clash), std::exception);
+    EXPECT_FALSE(db.InTransaction());
+    auto count = [&] {
+        auto q = session->NewQuery("lite", "SELECT COUNT(*) FROM people");
+        q->Open();
+        return q->FieldAt(0).AsInteger();
+    };
+    EXPECT_EQ(count(), 1); // neither 1 nor 3 went in
+
+    const std::string good = m_folder.Path("good.csv");
+    core::test::WriteText(good, "ID;NAME\r\n5;five\r\n6;six\r\n");
+    ImportCSVFile(*table, good);
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(count(), 3);
+}
+
 TEST_F(TransferTest, ClipboardImportSkipsUnknownColumnsAndStopsAtABlankPiece)
 {
     engine::TSdfDataSet &t = TextTable("ID;NAME;CITY\r\n");
