@@ -40,6 +40,23 @@ private:
     int m_fd;
 };
 
+// The file that replaces original gets original's permissions and, where allowed, its group;
+// without an original, the usual 0666 & ~umask (mkstemp makes 0600).
+void KeepModeOf(const std::string &original, int fd)
+{
+    struct stat st {};
+    if (::stat(original.c_str(), &st) == 0) {
+        ::fchmod(fd, st.st_mode & 07777);
+        if (::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+            // Not a member of the group: the file keeps the user's group.
+        }
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+}
+
 } // namespace
 
 int OpenRegularFile(const std::string &path, int flags)
@@ -91,6 +108,7 @@ std::string CreateSiblingTempFile(const std::string &target)
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         throw Error(Describe("Cannot create a temporary file beside", target, errno));
+    KeepModeOf(target, fd);
     ::close(fd);
     return pattern;
 }
@@ -113,15 +131,7 @@ void WriteFileAtomically(const std::string &path, std::string_view bytes)
         ::unlink(temp.c_str());
         throw Error(Describe(what, path, err));
     };
-    // Keep the permissions of the file being replaced; new files get the usual 0666 & ~umask.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        ::fchmod(fd.get(), st.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd.get(), 0666 & ~mask);
-    }
+    KeepModeOf(path, fd.get()); // the permissions of the file being replaced
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
@@ -144,6 +154,13 @@ void WriteFileAtomically(const std::string &path, std::string_view bytes)
         ::unlink(temp.c_str());
         throw Error(Describe("Cannot replace file", path, err));
     }
+}
+
+void KeepPermissions(const std::string &original, const std::string &replacement)
+{
+    FileDescriptor fd(::open(replacement.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() >= 0 && FileExists(original))
+        KeepModeOf(original, fd.get());
 }
 
 bool FileExists(const std::string &path)

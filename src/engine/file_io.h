@@ -23,6 +23,10 @@ void WriteFileAtomically(const std::string &path, std::string_view bytes);
 // the file is created empty and exclusively. The caller writes it and renames it over target.
 std::string CreateSiblingTempFile(const std::string &target);
 
+// Gives replacement (a new file about to be renamed over original) the permissions and group
+// of original; nothing when either is missing.
+void KeepPermissions(const std::string &original, const std::string &replacement);
+
 // Renames from over to; throws engine::Error naming both on failure.
 void ReplaceFile(const std::string &from, const std::string &to);
 

@@ -33,8 +33,10 @@ std::string DbfRewriteJournalPath(const std::string &tablePath)
 void DbfCommitRewrite(const std::string &tablePath, const DbfRewrite &rewrite)
 {
     std::string journal;
-    for (const auto &[from, to] : rewrite.moves)
+    for (const auto &[from, to] : rewrite.moves) {
+        KeepPermissions(to, from); // a rewritten table keeps its mode and group
         journal += from + '\t' + to + '\n';
+    }
     for (const std::string &path : rewrite.removals)
         journal += "-\t" + path + '\n';
     const std::string journalPath = DbfRewriteJournalPath(tablePath);

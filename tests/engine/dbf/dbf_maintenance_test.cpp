@@ -207,3 +207,21 @@ TEST(DbfMaintenanceTest, CreateOverAnExistingTableReplacesItsCompanions)
 
 } // namespace
 } // namespace vellum::engine::test
+
+namespace vellum::engine::test {
+namespace {
+
+// Rewrites (pack, sort, zap) keep the table's permissions instead of mkstemp's 0600.
+TEST(DbfMaintenanceTest, RewritesKeepTheFileMode)
+{
+    TempFolder dir;
+    const std::string path = MakePeople(dir, {{"Smith", "Paris"}, {"*Gone", "Rome"}});
+    std::filesystem::permissions(path, std::filesystem::perms(0640));
+    PackDbfTable(path);
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
+    ZapDbfTable(path);
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
+}
+
+} // namespace
+} // namespace vellum::engine::test

@@ -195,3 +195,18 @@ TEST(ParadoxLegacy, MissingBlobFileShowsTheBlobsInTheRecordsAndRefusesWrites)
     d.Close();
     EXPECT_FALSE(std::filesystem::exists(mb));
 }
+
+namespace {
+
+// A pack keeps the table's permissions (a 0640 table must not become world-readable).
+TEST(ParadoxLegacy, PackKeepsTheFileMode)
+{
+    TempDir dir;
+    const std::string path =
+        OneRecordTable(dir, {PxField("NAME", ParadoxType::Alpha, 10)}, {Value::Str("Smith")});
+    std::filesystem::permissions(path, std::filesystem::perms(0640));
+    PackParadoxTable(path);
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
+}
+
+} // namespace
