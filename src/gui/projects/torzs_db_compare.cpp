@@ -216,21 +216,6 @@ QWidget *TFTorzsDBCompare::CreateDatasetPage()
     return page;
 }
 
-QAction *TFTorzsDBCompare::AddCommand(const char *name, const QString &caption, QMenu *menu,
-                                      const std::function<void()> &run)
-{
-    auto *action = new QAction(caption, this);
-    action->setObjectName(QString::fromLatin1(name));
-    QString tip = caption;
-    tip.remove(QLatin1Char('&'));
-    action->setStatusTip(tip);
-    connect(action, &QAction::triggered, this,
-            [this, run] { RunGuarded(MainForm().Interaction(), run); });
-    if (menu)
-        menu->addAction(action);
-    return action;
-}
-
 void TFTorzsDBCompare::CreateCommands()
 {
     QStyle *st = style();
@@ -302,11 +287,6 @@ void TFTorzsDBCompare::CreateCommands()
         if (auto *button = qobject_cast<QToolButton *>(DatabaseToolBar()->widgetForAction(a)))
             if (a->objectName().startsWith(QLatin1String("Act_DB")))
                 button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-}
-
-QAction *TFTorzsDBCompare::Command(const QString &name) const
-{
-    return findChild<QAction *>(name);
 }
 
 void TFTorzsDBCompare::UpdateCommands()

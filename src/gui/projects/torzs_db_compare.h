@@ -42,8 +42,6 @@ public:
     TFR_GridPlus *FR_LxCompGrid2() const { return m_frames[1]; }
     TFR_GridPlus *FR_LxCompGrid3() const { return m_frames[2]; }
     TLxStatusBar *CompareStatusBar() const { return m_status; }
-    // A command of the window by its name ("Act_DBNext", "Act_FldC_KeyFldAdd", ...).
-    QAction *Command(const QString &name) const;
 
     // The colour of a result row of a db_compstate value ("1", "2", "3"); invalid otherwise.
     QColor StateColor(const QString &state) const;
@@ -67,8 +65,6 @@ private:
     QWidget *CreateFieldsPage();
     QWidget *CreateDatasetPage();
     void CreateCommands();
-    QAction *AddCommand(const char *name, const QString &caption, QMenu *menu,
-                        const std::function<void()> &run);
     void UpdateCommands();
 
     // Field grids and pair grids.

@@ -28,8 +28,6 @@ public:
     // grid, the first column chosen.
     void ApplyViewSettings();
 
-    // A command of the window by its name ("DataSetFirst", "Act_DSUPackTbl", ...).
-    QAction *Command(const QString &name) const;
     // Enables each command: every one needs the open source dataset and a database grid as
     // the window's active control; the table commands also need a table.
     void UpdateCommands();
@@ -41,6 +39,8 @@ protected:
 
 private:
     void CreateCommands();
+    // The base's command, also on the toolbar (icon only) when asked.
+    using TFInh_Torzs::AddCommand;
     QAction *AddCommand(const char *name, const QString &caption, QMenu *menu, bool toolBar,
                         const std::function<void()> &run);
     void DeleteRecords();

@@ -47,28 +47,14 @@ const char *const kReadOnlyReason = "The dataset is read-only: switch \"Read onl
 QAction *TFTorzsDBList::AddCommand(const char *name, const QString &caption, QMenu *menu,
                                    bool toolBar, const std::function<void()> &run)
 {
-    auto *action = new QAction(caption, this);
-    action->setObjectName(QString::fromLatin1(name));
-    QString tip = caption;
-    tip.remove(QLatin1Char('&'));
-    action->setStatusTip(tip);
-    connect(action, &QAction::triggered, this,
-            [this, run] { RunGuarded(MainForm().Interaction(), run); });
-    if (menu)
-        menu->addAction(action);
+    QAction *action = TFInh_Torzs::AddCommand(name, caption, menu, run);
     if (toolBar) {
         // Many record commands: their buttons show the icon, the caption is the tip.
         DatabaseToolBar()->addAction(action);
-        if (auto *button =
-                qobject_cast<QToolButton *>(DatabaseToolBar()->widgetForAction(action)))
+        if (auto *button = qobject_cast<QToolButton *>(DatabaseToolBar()->widgetForAction(action)))
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
     return action;
-}
-
-QAction *TFTorzsDBList::Command(const QString &name) const
-{
-    return findChild<QAction *>(name);
 }
 
 TDBGridPlus *TFTorzsDBList::Grid() const
@@ -359,8 +345,7 @@ void TFTorzsDBList::UpdateCommands()
     const bool table = Source().Kind() == core::SourceKind::Table;
     static const std::set<QString> tableCommands(std::begin(kTableCommands),
                                                  std::end(kTableCommands));
-    static const std::set<QString> editCommands(std::begin(kEditCommands),
-                                                std::end(kEditCommands));
+    static const std::set<QString> editCommands(std::begin(kEditCommands), std::end(kEditCommands));
     for (QAction *action : findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly)) {
         const QString name = action->objectName();
         if (!name.startsWith(QLatin1String("DataSet")) && !name.startsWith(QLatin1String("Act_DS")))

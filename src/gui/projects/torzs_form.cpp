@@ -52,11 +52,8 @@ TFInh_Torzs::TFInh_Torzs(TFAlt_MainForm &mainForm, TFDM_Compo &dataModule, const
     QStyle *st = style();
     auto action = [this](const char *name, const QString &text, const QIcon &icon,
                          const std::function<void()> &command) {
-        auto *a = new QAction(icon, text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setStatusTip(text);
-        connect(a, &QAction::triggered, this,
-                [this, command] { RunGuarded(MainForm().Interaction(), command); });
+        QAction *a = AddCommand(name, text, nullptr, command);
+        a->setIcon(icon);
         return a;
     };
     m_actSource =
@@ -226,6 +223,26 @@ void TFInh_Torzs::LoadTabCaptions()
     const std::vector<std::string> lines = TabCaptions();
     for (int i = 0; i < m_tabs->count() && i < static_cast<int>(lines.size()); ++i)
         m_tabs->setTabText(i, Q(lines[static_cast<std::size_t>(i)]));
+}
+
+QAction *TFInh_Torzs::AddCommand(const char *name, const QString &caption, QMenu *menu,
+                                 const std::function<void()> &run)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(QString::fromLatin1(name));
+    QString tip = caption;
+    tip.remove(QLatin1Char('&'));
+    action->setStatusTip(tip);
+    connect(action, &QAction::triggered, this,
+            [this, run] { RunGuarded(MainForm().Interaction(), run); });
+    if (menu)
+        menu->addAction(action);
+    return action;
+}
+
+QAction *TFInh_Torzs::Command(const QString &name) const
+{
+    return findChild<QAction *>(name);
 }
 
 void TFInh_Torzs::HideDestination()

@@ -7,10 +7,12 @@
 #include "core/datasources/data_source.h"
 #include "gui/mdi_child_form.h"
 
+#include <functional>
 #include <string>
 
 class QAction;
 class QListWidget;
+class QMenu;
 class QMenuBar;
 class QSplitter;
 class QStackedWidget;
@@ -75,6 +77,9 @@ public:
     QMenuBar *TorzsMenu() const { return m_menuBar; }
     QToolBar *DatabaseToolBar() const { return m_toolBar; }
 
+    // A command of the window by its name ("Act_SourceDB", "DataSetFirst", ...).
+    QAction *Command(const QString &name) const;
+
     // The descriptor name of a side ("DbSource", "DbDest").
     static std::string DescriptorName(Side side);
 
@@ -98,6 +103,10 @@ protected:
     // The captions of the tabs from the project class's UI text table, set when the window is
     // first shown (missing lines keep their captions).
     virtual std::vector<std::string> TabCaptions() const { return {}; }
+    // A command of the window: its action, named, with the caption (without "&") as status tip,
+    // run under the application's error handler, added to the menu when one is given.
+    QAction *AddCommand(const char *name, const QString &caption, QMenu *menu,
+                        const std::function<void()> &run);
     // Hides the destination half of the data source page and its command.
     void HideDestination();
     QGroupBox *SourceBox() const { return m_boxes[0]; }
