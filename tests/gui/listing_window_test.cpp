@@ -21,6 +21,7 @@
 #include "gui/projects/project_classes.h"
 #include "gui/projects/torzs_db_list.h"
 #include "gui_test_env.h"
+#include "widget_driver.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -35,6 +36,7 @@
 
 using namespace vellum;
 using namespace vellum::gui;
+using vellum::gui::test::CloseOnExit;
 
 namespace {
 
@@ -91,6 +93,13 @@ private:
             QCoreApplication::processEvents();
         }
         return w;
+    }
+    // "Read only dataset" switched off and the grid the active control, as before an edit.
+    static void MakeWritable(TFTorzsDBList *w)
+    {
+        w->DataSetReadOnly()->trigger();
+        w->FR_LxGridView()->MyDBSearchGrid()->setFocus();
+        QCoreApplication::processEvents();
     }
     void Trigger(TFTorzsDBList *w, const char *name)
     {
@@ -169,9 +178,7 @@ private slots:
         QVERIFY(w->Command(QStringLiteral("Act_DSUPackTbl"))->isEnabled());
         // A read-only dataset takes no edits until the switch is off.
         QVERIFY(!w->Command(QStringLiteral("DataSetInsert"))->isEnabled());
-        w->DataSetReadOnly()->trigger();
-        w->FR_LxGridView()->MyDBSearchGrid()->setFocus();
-        QCoreApplication::processEvents();
+        MakeWritable(w);
         QVERIFY(w->Command(QStringLiteral("DataSetInsert"))->isEnabled());
         // On the first page the grid is not the active control.
         w->TSFotorzs()->setCurrentIndex(0);
@@ -204,10 +211,8 @@ private slots:
     {
         TFTorzsDBList *w = OpenTable(m_table);
         QVERIFY(w);
-        w->DataSetReadOnly()->trigger();
+        MakeWritable(w);
         TLxDBSearchGrid *grid = w->FR_LxGridView()->MyDBSearchGrid();
-        grid->setFocus();
-        QCoreApplication::processEvents();
         Trigger(w, "DataSetFirst");
         m_ui->PushAnswer(core::Answer::No);
         Trigger(w, "DataSetDelete");
@@ -234,14 +239,7 @@ private slots:
         TFAlt_SortTable &window = m_dm->SortTable();
         bool driven = false;
         QTimer::singleShot(0, &window, [&] {
-            struct Close {
-                TFAlt_SortTable &w;
-                ~Close()
-                {
-                    if (w.isVisible())
-                        w.close();
-                }
-            } close{window};
+            const CloseOnExit close(window); // also after a failed check
             auto add = [&](const QString &field) {
                 window.lbFields()->setCurrentItem(
                     window.lbFields()->findItems(field, Qt::MatchExactly).first());
@@ -283,15 +281,7 @@ private slots:
 
         TFAlt_FilterFields &window = m_dm->FilterFields();
         QTimer::singleShot(0, &window, [&] {
-            // A failed check returns early: the window still closes.
-            struct Close {
-                TFAlt_FilterFields &w;
-                ~Close()
-                {
-                    if (w.isVisible())
-                        w.close();
-                }
-            } close{window};
+            const CloseOnExit close(window); // also after a failed check
             QCOMPARE(window.REFilter()->toPlainText(),
                      QStringLiteral("(CITY = 'Paris') and (NAME <> 'Smith')"));
             window.REFilter()->clear();
@@ -325,9 +315,7 @@ private slots:
     {
         TFTorzsDBList *w = OpenTable(m_table);
         QVERIFY(w);
-        w->DataSetReadOnly()->trigger(); // replacing writes
-        w->FR_LxGridView()->MyDBSearchGrid()->setFocus();
-        QCoreApplication::processEvents();
+        MakeWritable(w);
         TFAlt_FindFields &window = m_dm->FindFields();
         auto fill = [&window](const QStringList &finds, const QStringList &replacements) {
             QTableWidget *rows = window.StrGrSdb();
@@ -337,14 +325,7 @@ private slots:
             }
         };
         QTimer::singleShot(0, &window, [&] {
-            struct Close {
-                TFAlt_FindFields &w;
-                ~Close()
-                {
-                    if (w.isVisible())
-                        w.close();
-                }
-            } close{window};
+            const CloseOnExit close(window);            // also after a failed check
             QCOMPARE(window.StrGrSdb()->rowCount(), 1); // the grid's current field
             window.findChild<QToolButton *>(QStringLiteral("SBtnAllFields"))->click();
             QCOMPARE(window.StrGrSdb()->rowCount(), 4); // NAME, CITY, AMOUNT, NOTE
@@ -396,14 +377,7 @@ private slots:
         QCoreApplication::processEvents();
         TFAlt_DuplRec &window = m_dm->DuplRec();
         QTimer::singleShot(0, &window, [&] {
-            struct Close {
-                TFAlt_DuplRec &w;
-                ~Close()
-                {
-                    if (w.isVisible())
-                        w.close();
-                }
-            } close{window};
+            const CloseOnExit close(window); // also after a failed check
             QCOMPARE(window.lbFields()->count(), 1);
             QCOMPARE(window.lbFields()->item(0)->text(), QStringLiteral("NAME"));
             window.Button(QStringLiteral("BtnOK"))->click();
@@ -485,10 +459,8 @@ private slots:
         auto *w = dynamic_cast<TFTorzsDBList *>(m_main->ActiveProject());
         QVERIFY(w);
         w->TSFotorzs()->setCurrentIndex(1);
-        w->DataSetReadOnly()->trigger();
+        MakeWritable(w);
         TLxDBSearchGrid *grid = w->FR_LxGridView()->MyDBSearchGrid();
-        grid->setFocus();
-        QCoreApplication::processEvents();
         QCOMPARE(grid->model()->rowCount(), 5);
 
         Trigger(w, "DataSetFirst");
@@ -499,14 +471,7 @@ private slots:
 
         TFAlt_FindFields &find = m_dm->FindFields();
         QTimer::singleShot(0, &find, [&] {
-            struct Close {
-                TFAlt_FindFields &f;
-                ~Close()
-                {
-                    if (f.isVisible())
-                        f.close();
-                }
-            } close{find};
+            const CloseOnExit close(find); // also after a failed check
             // The NAME row: the grid's current field, or one of all fields when the window
             // was left showing every field.
             QTableWidget *rows = find.StrGrSdb();
@@ -550,10 +515,8 @@ private slots:
     {
         TFTorzsDBList *w = OpenTable(m_table);
         QVERIFY(w);
-        w->DataSetReadOnly()->trigger();
+        MakeWritable(w);
         TLxDBSearchGrid *grid = w->FR_LxGridView()->MyDBSearchGrid();
-        grid->setFocus();
-        QCoreApplication::processEvents();
         Trigger(w, "DataSetFirst");
         m_ui->PushAnswer(core::Answer::Yes);
         Trigger(w, "DataSetDelete");
@@ -575,9 +538,7 @@ private slots:
     {
         TFTorzsDBList *w = OpenTable(m_table);
         QVERIFY(w);
-        w->DataSetReadOnly()->trigger();
-        w->FR_LxGridView()->MyDBSearchGrid()->setFocus();
-        QCoreApplication::processEvents();
+        MakeWritable(w);
         Trigger(w, "DataSetFirst");
         m_ui->PushAnswer(core::Answer::Yes);
         Trigger(w, "DataSetDelete");

@@ -61,4 +61,21 @@ inline void ClickPage(QWidget &dialog, const QString &itemText)
                       list->visualItemRect(found[0]).center());
 }
 
+// Closes a window when the scope ends, if it is still open: a modal window driven from a timer
+// closes also when a check in the driving code failed and returned early.
+class CloseOnExit {
+public:
+    explicit CloseOnExit(QWidget &window) : m_window(window) {}
+    ~CloseOnExit()
+    {
+        if (m_window.isVisible())
+            m_window.close();
+    }
+    CloseOnExit(const CloseOnExit &) = delete;
+    CloseOnExit &operator=(const CloseOnExit &) = delete;
+
+private:
+    QWidget &m_window;
+};
+
 } // namespace vellum::gui::test
