@@ -382,10 +382,8 @@ ReplaceAllResult TDBFindReplFields::ReplaceAll()
         return m_last;
     engine::Dataset &d = *m_dataset;
     const std::vector<engine::Bookmark> records = ScopeRecords();
-    engine::SqlConnection *connection = ConnectionOf(d);
-    const bool ownTransaction = connection && !connection->InTransaction();
-    if (ownTransaction)
-        connection->StartTransaction();
+    // On an SQL table the run is one transaction (unless the caller's own is open).
+    DatasetTransaction transaction(d);
     try {
         // A text file is written once at the end, not at every record's post.
         d.BeginBatch();
@@ -398,18 +396,13 @@ ReplaceAllResult TDBFindReplFields::ReplaceAll()
         d.EndBatch();
     } catch (const Abort &) {
         // A stop keeps the records replaced so far, as in a table file.
-        if (ownTransaction)
-            connection->Commit();
+        transaction.Commit();
         throw;
     } catch (const std::exception &error) {
         const std::string where =
             "Replace all failed at record " + std::to_string(d.RecNo()) + ": " + error.what();
-        if (ownTransaction) {
-            try {
-                connection->Rollback();
-                d.Refresh(); // the dataset shows the rows as they are again
-            } catch (...) {
-            }
+        if (transaction.Own()) {
+            // The transaction rolls back as it goes; the dataset then shows the rows again.
             m_last.changed = 0;
             m_last.rolledBack = true;
             throw Error(where + ". The changes were rolled back: no record was changed.");
@@ -418,8 +411,7 @@ ReplaceAllResult TDBFindReplFields::ReplaceAll()
                     " records were changed before it; that record and the ones after it were "
                     "left as they were.");
     }
-    if (ownTransaction)
-        connection->Commit();
+    transaction.Commit();
     return m_last;
 }
 
