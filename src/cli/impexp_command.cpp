@@ -14,7 +14,6 @@
 #include "core/string_helpers.h"
 #include "engine/file_io.h"
 #include "engine/session.h"
-#include "engine/sql/query_dataset.h"
 #include "engine/text/delimited_text_dataset.h"
 
 #include <climits>
@@ -128,24 +127,7 @@ int RunImportExportProject(core::TStringHolder &holder, const std::string &proje
     };
 
     // SQL destinations get one transaction for the whole run.
-    auto *query = dynamic_cast<engine::QueryDataset *>(dest.dataset);
-    engine::SqlConnection *connection = query != nullptr ? &query->Connection() : nullptr;
-    const bool ownTransaction = connection != nullptr && !connection->InTransaction();
-    if (ownTransaction) {
-        connection->StartTransaction();
-    }
-    bool ran = false;
-    try {
-        ran = run.Start();
-        if (ownTransaction) {
-            connection->Commit();
-        }
-    } catch (...) {
-        if (ownTransaction && connection->InTransaction()) {
-            connection->Rollback();
-        }
-        throw;
-    }
+    const bool ran = run.StartInTransaction();
     if (showProgress && lastPercent >= 0) {
         std::cerr << "\n";
     }

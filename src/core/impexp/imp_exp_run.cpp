@@ -3,7 +3,9 @@
 
 #include "core/abort.h"
 #include "core/error.h"
+#include "core/datasources/dataset_helpers.h"
 #include "core/file_names.h"
+#include "core/impexp/plugin_arguments.h"
 #include "core/program_dir.h"
 #include "core/string_helpers.h"
 #include "engine/date_time.h"
@@ -31,23 +33,6 @@ std::string TypeName(FieldType type)
 {
     std::string_view id = engine::FieldTypeIdentifier(engine::FieldTypeOrdinal(type));
     return std::string(id.substr(0, 2) == "ft" ? id.substr(2) : id);
-}
-
-bool IsTextLike(FieldType t)
-{
-    switch (t) {
-    case FieldType::ftString:
-    case FieldType::ftBlob:
-    case FieldType::ftMemo:
-    case FieldType::ftGraphic:
-    case FieldType::ftFmtMemo:
-    case FieldType::ftTypedBinary:
-    case FieldType::ftFixedChar:
-    case FieldType::ftWideString:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool IsBlobLike(FieldType t)
@@ -194,7 +179,7 @@ void AppendFieldVariable(std::string &out, const Field &field)
         }
         out += '"';
     };
-    if (IsTextLike(t)) {
+    if (TypeLetter(t) == 's') {
         quotedText();
         return;
     }
@@ -416,6 +401,23 @@ bool ImpExpRun::Start()
     if (!Validate()) {
         return false;
     }
+    if (ConfirmLibrary) {
+        std::vector<std::string> asked;
+        for (const ConvRow &row : m_project.Rows) {
+            if (row.kind != "3") {
+                continue;
+            }
+            const std::vector<std::string> lines = SplitLines(row.source);
+            const std::string file = lines.empty() ? "" : lines[0];
+            if (std::find(asked.begin(), asked.end(), file) != asked.end()) {
+                continue;
+            }
+            asked.push_back(file);
+            if (!ConfirmLibrary(file)) {
+                return false;
+            }
+        }
+    }
     if (!m_interaction.Confirm("The validate is done!\r\nRun the conversion routine?")) {
         return false;
     }
@@ -424,6 +426,17 @@ bool ImpExpRun::Start()
     }
     Walk();
     return true;
+}
+
+bool ImpExpRun::StartInTransaction()
+{
+    if (m_dest == nullptr) {
+        return Start();
+    }
+    DatasetTransaction transaction(*m_dest);
+    const bool ran = Start();
+    transaction.Commit();
+    return ran;
 }
 
 void ImpExpRun::Walk()
@@ -448,6 +461,7 @@ void ImpExpRun::Walk()
     }
     m_failedRecords = 0;
     m_walkErrors = 0;
+    m_processed = 0;
     m_libraries.clear();
     m_scriptStarted = false;
     // A Pascal script row may read the destination's records, so the walk then appends them
@@ -483,6 +497,7 @@ void ImpExpRun::Walk()
         AddLog(e.what(), kLogRed, false, true);
     };
     copy.OnProgress = [&](std::uint32_t max, std::uint32_t position, bool &stop) {
+        m_processed = position;
         if (m_stopFlag) {
             AddLog("", kLogRed, true, true);
             AddLog("User stop the conversion! " + Now(), kLogRed, true, true);
@@ -808,59 +823,9 @@ std::string ImpExpRun::RunPlugin(const ConvRow &row)
     if (it == m_libraries.end()) {
         it = m_libraries.emplace(file, std::make_unique<PluginLibrary>(file)).first;
     }
-    vellum_row_function fn = it->second->Function(function);
-
-    std::vector<vellum_value> items;
-    std::vector<std::string> texts; // storage the text items point into
-    std::string defaultResult;
-    auto location = [](engine::Dataset *ds) {
-        if (auto *sdf = dynamic_cast<engine::TSdfDataSet *>(ds)) {
-            return sdf->FileName();
-        }
-        return ds->TableName();
-    };
-    if (lines.size() < 3) {
-        std::string fields = "[Fields]\r\n";
-        for (int i = 0; i < m_source->FieldCount(); ++i) {
-            const Field &f = m_source->FieldAt(i);
-            fields += f.FieldName() + "=" + f.EditText() + "\r\n";
-        }
-        texts = {location(m_source), fields, location(m_dest)};
-        for (const std::string &t : texts) {
-            items.push_back(vellum_value{VELLUM_TEXT, t.c_str(), 0, 0});
-        }
-    } else {
-        const Field &f = m_source->FieldByName(lines[2]);
-        defaultResult = f.EditText();
-        vellum_value v{VELLUM_EMPTY, nullptr, 0, 0};
-        FieldType t = f.DataType();
-        if (f.IsNull()) {
-            v.kind = VELLUM_EMPTY;
-        } else if (IsTextLike(t)) {
-            texts = {f.AsString()};
-            v = {VELLUM_TEXT, texts[0].c_str(), 0, 0};
-        } else if (engine::IsIntegerType(t) || t == FieldType::ftBCD) {
-            v = {VELLUM_INTEGER, nullptr, f.AsLargeInt(), 0};
-        } else if (t == FieldType::ftBoolean) {
-            v = {VELLUM_BOOLEAN, nullptr, f.AsBoolean() ? 1 : 0, 0};
-        } else if (t == FieldType::ftFloat) {
-            v = {VELLUM_FLOAT, nullptr, 0, f.AsFloat()};
-        } else if (t == FieldType::ftCurrency) {
-            v = {VELLUM_CURRENCY, nullptr, f.AsCurrency().scaled, 0};
-        } else if (engine::IsDateTimeType(t)) {
-            v = {VELLUM_DATETIME, nullptr, 0, f.AsDateTime()};
-        } else {
-            texts = {f.EditText()};
-            v = {VELLUM_TEXT, texts[0].c_str(), 0, 0};
-        }
-        items.push_back(v);
-    }
-    vellum_args args{static_cast<std::int32_t>(items.size()), items.data()};
-    const char *result = nullptr;
-    if (fn(&args, &result) != 0 && result != nullptr) {
-        return result;
-    }
-    return defaultResult;
+    const vellum_row_function fn = it->second->Function(function);
+    const PluginArguments args(*m_source, *m_dest, lines.size() >= 3 ? &lines[2] : nullptr);
+    return args.Call(fn);
 }
 
 void ImpExpRun::StoreValue(char c, Field &field)

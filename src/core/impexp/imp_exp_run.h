@@ -65,17 +65,26 @@ public:
     std::function<void(int percent)> OnProgress;
     // The current date-time text for the log.
     std::function<std::string()> Now;
+    // Asked once per run for every plug-in library the rows name, after the validation and
+    // before anything is loaded (loading a library runs its code); false: nothing runs.
+    std::function<bool(const std::string &path)> ConfirmLibrary;
 
     // Algorithm of "Start the conversion": Boolean types, validation, the confirmation, the
     // walk. Returns false when nothing ran (validation failed or the answer was No).
     bool Start();
     bool Validate();
+    // Start() with an SQL destination inside one transaction of its own (when none is open):
+    // committed when the walk ends, also after a stop, so the records written so far stay;
+    // rolled back when an error leaves the run.
+    bool StartInTransaction();
     void Stop() { m_stopFlag = true; }
 
     const std::vector<LogLine> &Log() const { return m_log; }
     // Records whose copy step failed, and errors 3 to 6 of the walk.
     int FailedRecords() const { return m_failedRecords; }
     int WalkErrors() const { return m_walkErrors; }
+    // Source records the walk reached, stopped or not.
+    std::uint32_t ProcessedRecords() const { return m_processed; }
 
 private:
     void AddLog(std::string text, std::uint32_t colour, bool bold, bool italic);
@@ -117,6 +126,7 @@ private:
     std::vector<LogLine> m_log;
     int m_failedRecords = 0;
     int m_walkErrors = 0;
+    std::uint32_t m_processed = 0;
 };
 
 } // namespace vellum::core

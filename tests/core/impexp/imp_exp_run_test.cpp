@@ -256,6 +256,30 @@ TEST_F(ImpExpRunTest, PluginRows)
     EXPECT_EQ(Run("TEXT").back().substr(0, 2), "3@");
 }
 
+TEST_F(ImpExpRunTest, PluginLibraryIsConfirmedBeforeItLoads)
+{
+    const std::string plugin = VELLUM_SAMPLE_PLUGIN;
+    m_project.Rows = {
+        {"3", plugin + "\r\nvellum_upper\r\nNAME", "TEXT", "", "s", "s", ""},
+        {"3", plugin + "\r\nvellum_keep_default", "EXTRA", "", "s", "s", ""},
+    };
+    for (bool allowed : {false, true}) {
+        std::vector<std::string> asked;
+        core::ImpExpRun run(m_project, m_src.get(), m_dst.get(), m_interaction);
+        run.Now = [] { return std::string("NOW"); };
+        run.ConfirmLibrary = [&](const std::string &path) {
+            asked.push_back(path);
+            return allowed;
+        };
+        if (allowed) {
+            m_interaction.PushAnswer(Answer::Yes);
+        }
+        EXPECT_EQ(run.Start(), allowed);
+        EXPECT_EQ(asked, std::vector<std::string>{plugin}); // once for the two rows
+        EXPECT_EQ(m_dst->RecordCount(), allowed ? 10 : 0);
+    }
+}
+
 TEST_F(ImpExpRunTest, RecordIntervalAndProgress)
 {
     m_project.Rows = {{"0", "QTY", "INT", "", "i", "i", ""}};
