@@ -21,6 +21,8 @@ std::string GetToken(std::string_view text, char sep, int index);
 
 // Splits at every sep; "a||" gives {"a", "", ""}.
 std::vector<std::string> SplitText(std::string_view text, char sep);
+// The lines of a text broken at CR LF, CR or LF; a last empty line is not counted.
+std::vector<std::string> SplitLines(const std::string &text);
 
 // True when the first character, lower-cased, is '1', 'i' or 'y'.
 bool StrToBool(std::string_view text);

@@ -44,7 +44,8 @@ std::string DecodeCell(const std::string &buffer)
     return ReplaceAll(text, "<32>", " ", false);
 }
 
-std::vector<std::string> SplitLines(const std::string &text)
+// The lines of a cell; an empty cell is one empty line.
+std::vector<std::string> CellLines(const std::string &text)
 {
     std::vector<std::string> lines;
     std::string line;
@@ -184,7 +185,7 @@ std::vector<std::string> EncodeConvResult(const std::vector<ConvRow> &rows)
                 lines.emplace_back("||");
             }
             if (!cells[c].empty()) {
-                for (const std::string &line : SplitLines(cells[c])) {
+                for (const std::string &line : CellLines(cells[c])) {
                     if (IsBlank(line)) {
                         lines.emplace_back(kNewLine);
                         continue;

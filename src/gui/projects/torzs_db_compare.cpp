@@ -12,6 +12,7 @@
 #include "gui/guarded.h"
 #include "gui/lx_status_bar.h"
 #include "gui/main_form.h"
+#include "gui/projects/field_grids.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -37,36 +38,6 @@ namespace {
 QString Q(const std::string &text)
 {
     return QString::fromStdString(text);
-}
-
-// A read-only string grid with whole-row selection and its columns.
-QTableWidget *NewStringGrid(const char *name, int columns, QWidget *parent)
-{
-    auto *grid = new QTableWidget(0, columns, parent);
-    grid->setObjectName(QString::fromLatin1(name));
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    grid->horizontalHeader()->setStretchLastSection(true);
-    // Column 0 is the marker column: no title.
-    grid->setHorizontalHeaderItem(0, new QTableWidgetItem(QString()));
-    grid->setColumnWidth(0, 18);
-    return grid;
-}
-
-void SetCell(QTableWidget *grid, int row, int column, const QString &text)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setToolTip(text);
-    grid->setItem(row, column, item);
-}
-
-QString CellText(const QTableWidget *grid, int row, int column)
-{
-    const QTableWidgetItem *item = grid->item(row, column);
-    return item ? item->text() : QString();
 }
 
 // The legend shapes of the three kinds of difference.
@@ -371,51 +342,18 @@ void TFTorzsDBCompare::SideClosing(Side side)
 
 void TFTorzsDBCompare::ApplyTitles(QTableWidget *grid, GridTitles titles)
 {
-    // The first line of the section holds the titles; an empty cell keeps its title.
     const core::TStringHolder &uiTexts = DataModule().SHSystem();
-    const std::vector<std::string> lines =
-        titles == GridTitles::Fields ? core::ReadUiTextTable(uiTexts, core::FIELDS_STRGRIDDBS)
-                                     : core::ReadUiTextTable(uiTexts, core::DBCOMPRESFLD_STRGRID);
-    if (lines.empty())
-        return;
-    const std::vector<std::string> cells = core::SplitText(lines.front(), '|');
-    for (int c = 0; c < grid->columnCount() && c < static_cast<int>(cells.size()); ++c) {
-        if (cells[static_cast<std::size_t>(c)].empty())
-            continue;
-        grid->setHorizontalHeaderItem(c,
-                                      new QTableWidgetItem(Q(cells[static_cast<std::size_t>(c)])));
-    }
+    ApplyGridTitles(grid, titles == GridTitles::Fields
+                              ? core::ReadUiTextTable(uiTexts, core::FIELDS_STRGRIDDBS)
+                              : core::ReadUiTextTable(uiTexts, core::DBCOMPRESFLD_STRGRID));
 }
 
 void TFTorzsDBCompare::FillFieldGrid(Side side)
 {
     engine::Dataset *dataset = side == Side::Source ? SourceDataset() : DestinationDataset();
-    QTableWidget *grid = m_fieldGrids[side == Side::Source ? 0 : 1];
-    if (dataset == nullptr)
-        return;
-    grid->clearContents();
-    grid->setRowCount(std::max(1, dataset->FieldCount()));
-    const core::TStringHolder &uiTexts = DataModule().SHSystem();
-    QStyle *st = style();
-    for (int i = 0; i < dataset->FieldCount(); ++i) {
-        const engine::Field &field = dataset->FieldAt(i);
-        SetCell(grid, i, 1, Q(field.FieldName()));
-        SetCell(grid, i, 2, Q(core::FieldTypeName(uiTexts, field.FieldTypeOrdinal())));
-        SetCell(grid, i, 3, QString::number(field.Size()));
-        // Read-only and required hold "1" or "0" (user data) and show it as a glyph.
-        int column = 4;
-        for (bool flag : {field.ReadOnly(), field.Required()}) {
-            auto *item = new QTableWidgetItem;
-            item->setData(Qt::UserRole, flag ? QStringLiteral("1") : QStringLiteral("0"));
-            item->setIcon(st->standardIcon(flag ? QStyle::SP_DialogApplyButton
-                                                : QStyle::SP_DialogCancelButton));
-            grid->setItem(i, column++, item);
-        }
-    }
-    ApplyTitles(grid, GridTitles::Fields);
-    grid->resizeColumnsToContents();
-    grid->setColumnWidth(0, 18);
-    grid->setCurrentCell(0, 1);
+    if (dataset != nullptr)
+        gui::FillFieldGrid(m_fieldGrids[side == Side::Source ? 0 : 1], *dataset,
+                           DataModule().SHSystem());
 }
 
 void TFTorzsDBCompare::ShowPairs(QTableWidget *grid, const core::FieldPairList &pairs)
