@@ -2,8 +2,8 @@
 #include "core/impexp/imp_exp_run.h"
 
 #include "core/abort.h"
-#include "core/error.h"
 #include "core/datasources/dataset_helpers.h"
+#include "core/error.h"
 #include "core/file_names.h"
 #include "core/impexp/plugin_arguments.h"
 #include "core/program_dir.h"
@@ -142,7 +142,6 @@ std::int32_t RoundEven(double v)
     }
     return static_cast<std::int32_t>(r);
 }
-
 
 } // namespace
 

@@ -35,8 +35,7 @@ QPlainTextEdit *Memo(const char *name)
 TFAlt_FuncTester::TFAlt_FuncTester(TFTorzsDBImpExp &project, Mode mode,
                                    core::Interaction &interaction)
     : TFInh_SaveForm(&project, Qt::Dialog), m_project(project), m_mode(mode),
-      m_interaction(interaction),
-      m_tester(project.SourceDataset(), project.DestinationDataset())
+      m_interaction(interaction), m_tester(project.SourceDataset(), project.DestinationDataset())
 {
     setObjectName(QStringLiteral("FAlt_FuncTester"));
     setWindowTitle(QStringLiteral("Function tester"));
@@ -128,8 +127,8 @@ void TFAlt_FuncTester::showEvent(QShowEvent *event)
                        m_project.CBDLLfuncname()->currentText();
         if (m_project.ChBoxAssToFld()->isChecked()) {
             m_plugin.sourceField = m_project.CBDLLtoAssFld()->currentText().toStdString();
-            text += QStringLiteral("\nSource field name:=") +
-                    m_project.CBDLLtoAssFld()->currentText();
+            text +=
+                QStringLiteral("\nSource field name:=") + m_project.CBDLLtoAssFld()->currentText();
         }
         m_program->setPlainText(text);
     }

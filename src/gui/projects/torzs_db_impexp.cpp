@@ -129,8 +129,8 @@ QWidget *TFTorzsDBImpExp::CreateConversionPage()
     m_fieldGrids[0] = NewStringGrid("StrGridSourceDB", 6, top);
     m_fieldGrids[1] = NewStringGrid("StrGridDestDB", 6, top);
     top->addWidget(TitledBox("PanelSourceDB", QStringLiteral("Source filelds:"), m_fieldGrids[0]));
-    top->addWidget(
-        TitledBox("PanelDestDB", QStringLiteral("Destination filelds and events:"), m_fieldGrids[1]));
+    top->addWidget(TitledBox("PanelDestDB", QStringLiteral("Destination filelds and events:"),
+                             m_fieldGrids[1]));
     top->addWidget(CreateOptionsPanel());
     top->setStretchFactor(0, 3);
     top->setStretchFactor(1, 3);
@@ -393,8 +393,8 @@ void TFTorzsDBImpExp::CreateCommands()
     command("Act_StopConv", QStringLiteral("Stop conversion"), fieldMenu, DatabaseToolBar(),
             QStyle::SP_MediaStop, [this] { StopConversion(); });
     fieldMenu->addSeparator();
-    command("Act_AddField", QStringLiteral("Add field"), fieldMenu, fieldBar,
-            QStyle::SP_ArrowDown, [this] { AddFieldRow(); });
+    command("Act_AddField", QStringLiteral("Add field"), fieldMenu, fieldBar, QStyle::SP_ArrowDown,
+            [this] { AddFieldRow(); });
     command("Act_AddValue", QStringLiteral("Add value"), fieldMenu, fieldBar,
             QStyle::SP_FileDialogContentsView, [this] { AddValueRow(); });
     command("Act_AddMacro", QStringLiteral("Add macro"), fieldMenu, fieldBar,
@@ -651,8 +651,7 @@ void TFTorzsDBImpExp::ShowBoolTypes()
         title->setFlags(Qt::ItemIsEnabled);
         m_boolTypes->setItem(r, 0, title);
         for (int c = 0; c < 2; ++c)
-            m_boolTypes->setItem(r, c + 1,
-                                 new QTableWidgetItem(Q(m_project.BoolTypes[r][c])));
+            m_boolTypes->setItem(r, c + 1, new QTableWidgetItem(Q(m_project.BoolTypes[r][c])));
     }
     m_boolTypes->resizeColumnToContents(0);
 }

@@ -6,10 +6,10 @@
 #include "core/impexp/char_change_tables.h"
 #include "core/settings.h"
 #include "core/settings/ui_text_tables.h"
+#include "engine/codepage.h"
 #include "gui/data_module.h"
 #include "gui/main_form.h"
 #include "gui/projects/field_grids.h"
-#include "engine/codepage.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -31,8 +31,8 @@ QString CharOfCode(const QString &code)
 {
     bool ok = false;
     const int value = code.trimmed().toInt(&ok);
-    const char32_t point = engine::CodePage::Get(1250).CodePointOf(
-        static_cast<unsigned char>(ok ? value & 0xFF : 0));
+    const char32_t point =
+        engine::CodePage::Get(1250).CodePointOf(static_cast<unsigned char>(ok ? value & 0xFF : 0));
     if (point < 0x20 || point == 0xFFFD)
         return {};
     return QString::fromUcs4(&point, 1);

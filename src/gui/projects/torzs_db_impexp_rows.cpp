@@ -153,8 +153,7 @@ bool TFTorzsDBImpExp::RequireText(const QString &text, const QString &label, QWi
 {
     if (!text.trimmed().isEmpty())
         return true;
-    MainForm().Interaction().ShowError(
-        "Field '" + label.toStdString() + "' must have a value");
+    MainForm().Interaction().ShowError("Field '" + label.toStdString() + "' must have a value");
     editor->setFocus();
     return false;
 }
@@ -195,8 +194,8 @@ void TFTorzsDBImpExp::AddPluginRow()
 {
     if (!RequireTab(1))
         return;
-    std::string spec = m_dllName->text().toStdString() + "\r\n" +
-                       m_dllFunction->currentText().toStdString();
+    std::string spec =
+        m_dllName->text().toStdString() + "\r\n" + m_dllFunction->currentText().toStdString();
     if (m_assignToField->isChecked())
         spec += "\r\n" + m_dllField->currentText().toStdString();
     AddRow("3", spec);
@@ -243,7 +242,11 @@ void TFTorzsDBImpExp::RowCellEdited(int row, int column)
     const std::string letter = core::NormaliseLetter(CellText(m_result, row, column).toStdString());
     (column == 5 ? r.valueLetter : r.assignLetter) = letter;
     Modified = true;
-    ShowRows();
+    // The cell shows the stored letter; the grid is not rebuilt under its closing editor.
+    m_filling = true;
+    m_result->item(row, column)->setText(QString::fromStdString(letter));
+    FillRowGrid(m_resultCopy, false);
+    m_filling = false;
 }
 
 // ---- row editors --------------------------------------------------------------------------
@@ -395,10 +398,10 @@ void TFTorzsDBImpExp::BrowsePlugin()
 QMimeData *TFTorzsDBImpExp::FieldDragData(Side side, const QString &fieldName)
 {
     auto *data = new QMimeData;
-    data->setData(QString::fromLatin1(kFieldMime),
-                  ((side == Side::Source ? QStringLiteral("S\n") : QStringLiteral("D\n")) +
-                   fieldName)
-                      .toUtf8());
+    data->setData(
+        QString::fromLatin1(kFieldMime),
+        ((side == Side::Source ? QStringLiteral("S\n") : QStringLiteral("D\n")) + fieldName)
+            .toUtf8());
     data->setText(fieldName);
     return data;
 }
@@ -456,14 +459,12 @@ void TFTorzsDBImpExp::Dropped(QObject *target, const QMimeData *data, const QPoi
             m_fieldGrids[1]->setCurrentCell(destRow, 1);
         AddValueRow();
     } else if (target == m_macro->viewport()) {
-        m_macro->appendPlainText((field.fromDestination ? QStringLiteral("d")
-                                                        : QStringLiteral("s")) +
-                                 field.name);
+        m_macro->appendPlainText(
+            (field.fromDestination ? QStringLiteral("d") : QStringLiteral("s")) + field.name);
     } else if (target == m_script->viewport()) {
-        m_script->appendPlainText((field.fromDestination ? QStringLiteral("TargetDB")
-                                                         : QStringLiteral("SourceDB")) +
-                                  QStringLiteral(".Fieldbyname('") + field.name +
-                                  QStringLiteral("').Text"));
+        m_script->appendPlainText(
+            (field.fromDestination ? QStringLiteral("TargetDB") : QStringLiteral("SourceDB")) +
+            QStringLiteral(".Fieldbyname('") + field.name + QStringLiteral("').Text"));
     }
 }
 

@@ -105,9 +105,9 @@ TEST_F(FuncTesterTest, PluginWithAndWithoutSourceField)
               "** Source variables: " + stars + "\r\n\r\n** Result variables: " + stars + "\r\nX");
     const std::string all =
         tester.RunPlugin({VELLUM_SAMPLE_PLUGIN, "vellum_field_count", ""}, Move::Next);
-    EXPECT_EQ(all.rfind("** Source variables: " + stars + "\r\n\r\n[Fields]\r\nA=5\r\nC=y\r\n\r\n",
-                        0),
-              0u)
+    EXPECT_EQ(
+        all.rfind("** Source variables: " + stars + "\r\n\r\n[Fields]\r\nA=5\r\nC=y\r\n\r\n", 0),
+        0u)
         << all;
     EXPECT_NE(all.find("** Result variables: " + stars + "\r\n2@"), std::string::npos) << all;
 

@@ -1,0 +1,563 @@
+// The import/export window driven as a user does: the example customer conversion built by hand
+// (field rows, a value row, a macro row, a Boolean translation, a character change table), saved
+// and run by vellum-cli to the same table as the example project; the example project shown
+// with its rows; a run from the window logging what vellum-cli logs; a stopped run keeping the
+// records before the stop; drag and drop of field names; the function tester.
+#include "core/impexp/imp_exp_project.h"
+#include "core/scripted_interaction.h"
+#include "engine/sql/sqlite_connection.h"
+#include "gui/data_module.h"
+#include "gui/main_form.h"
+#include "gui/options_form.h"
+#include "gui/projects/func_tester_form.h"
+#include "gui/projects/project_classes.h"
+#include "gui/projects/torzs_db_impexp.h"
+#include "gui_test_env.h"
+#include "widget_driver.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <fstream>
+#include <sstream>
+
+using namespace vellum;
+using namespace vellum::gui;
+
+namespace {
+
+const std::string kExamples = VELLUM_SOURCE_EXAMPLES;
+
+std::string ReadText(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// A new SQLite database with the example's customer table.
+void MakeCustomerDb(const std::string &file)
+{
+    engine::SqliteConnection db(engine::Alias{"make", {{"DRIVER", "SQLITE"}, {"DATABASE", file}}});
+    db.Connect();
+    db.Execute(ReadText(kExamples + "/customers.sql"));
+}
+
+// The rows of a SQLite table as text, in rowid order.
+QStringList TableRows(const std::string &file, const std::string &table)
+{
+    engine::SqliteConnection db(engine::Alias{"read", {{"DRIVER", "SQLITE"}, {"DATABASE", file}}});
+    db.Connect();
+    QStringList rows;
+    auto cursor = db.OpenCursor("SELECT * FROM " + table + " ORDER BY rowid");
+    std::vector<engine::Value> values;
+    for (std::int64_t r = 0; cursor->TryReadRow(r, values); ++r) {
+        QStringList cells;
+        for (const engine::Value &v : values)
+            cells << QString::fromStdString(v.ToText());
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The data source sections of the example project, with the folders made absolute.
+std::vector<std::string> DataSourceLines(const std::string &folder, const std::string &db)
+{
+    return {"[ProjectType]",
+            "PT=0",
+            "[DbSource]",
+            "DBS_DBTYPE=1",
+            "DBS_BDETALIAS=" + folder,
+            "DBS_BDETNAME=customer",
+            "DBS_BDETNDXNAME=",
+            "DBS_BDETTYPE=1",
+            "DBS_BDETUPDMODE=0",
+            "DBS_BDETAUREFRE=0",
+            "DBS_BDETEXCL=0",
+            "[DbDest]",
+            "DBS_DBTYPE=1",
+            "DBS_BDETALIAS=" + db,
+            "DBS_BDETNAME=customer",
+            "DBS_BDETNDXNAME=",
+            "DBS_BDETTYPE=2",
+            "DBS_BDETUPDMODE=0",
+            "DBS_BDETAUREFRE=0",
+            "DBS_BDETEXCL=0"};
+}
+
+// The log with its date-times taken out, one line each.
+QStringList Normalised(QString log)
+{
+    log.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QStringList lines = log.split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    for (QString &line : lines)
+        for (const char *head : {"Batch moving started: ", "Batch moving ended: "})
+            if (line.startsWith(QLatin1String(head)))
+                line = QString::fromLatin1(head);
+    return lines;
+}
+
+} // namespace
+
+class ImpExpWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::ProgramFolder> m_folder;
+    std::unique_ptr<core::ScriptedInteraction> m_ui;
+    std::unique_ptr<TFDM_Compo> m_dm;
+    std::unique_ptr<TFAlt_MainForm> m_main;
+
+    TFTorzsDBImpExp *Open(const std::string &project)
+    {
+        if (!m_main->OpenFileGuarded(project))
+            return nullptr;
+        auto *w = dynamic_cast<TFTorzsDBImpExp *>(m_main->ActiveProject());
+        QCoreApplication::processEvents();
+        return w;
+    }
+    static void Trigger(TFTorzsDBImpExp *w, const char *name)
+    {
+        QAction *a = w->Command(QString::fromLatin1(name));
+        QVERIFY2(a, name);
+        QVERIFY2(a->isEnabled(), name);
+        a->trigger();
+        QCoreApplication::processEvents();
+    }
+    static void Pick(QTableWidget *grid, const char *field)
+    {
+        const int row = FindRow(grid, QString::fromLatin1(field));
+        QVERIFY2(row >= 0, field);
+        grid->setCurrentCell(row, 1);
+    }
+    static int FindRow(QTableWidget *grid, const QString &name)
+    {
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 1) &&
+                grid->item(r, 1)->text().compare(name, Qt::CaseInsensitive) == 0)
+                return r;
+        return -1;
+    }
+    // Types into a grid cell through its editor, as a user does (F2, the text, Enter).
+    static void TypeInCell(QTableWidget *grid, int row, int column, const QString &text)
+    {
+        grid->setFocus();
+        grid->setCurrentCell(row, column);
+        grid->editItem(grid->item(row, column));
+        QCoreApplication::processEvents();
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY2(editor, "no cell editor");
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // A field row from the two field grids, with its two letters typed into the result grid.
+    static void AddFieldRow(TFTorzsDBImpExp *w, const char *source, const char *dest,
+                            const char *valueLetter, const char *assignLetter)
+    {
+        Pick(w->StrGridSourceDB(), source);
+        Pick(w->StrGridDestDB(), dest);
+        Trigger(w, "Act_AddField");
+        const int row = w->StrGrResult()->currentRow();
+        TypeInCell(w->StrGrResult(), row, 5, QString::fromLatin1(valueLetter));
+        TypeInCell(w->StrGrResult(), row, 6, QString::fromLatin1(assignLetter));
+    }
+    std::string RunCli(const std::string &project, QString *out)
+    {
+        QProcess cli;
+        cli.setWorkingDirectory(QString::fromStdString(m_folder->Path()));
+        cli.start(
+            QStringLiteral(VELLUM_CLI),
+            {QStringLiteral("run"), QString::fromStdString(project), QStringLiteral("--yes")});
+        cli.waitForFinished(60000);
+        *out = QString::fromUtf8(cli.readAllStandardOutput());
+        return cli.exitCode() == 0 ? std::string() : cli.readAllStandardError().toStdString();
+    }
+    // The example project with absolute folders, written into the program folder.
+    std::string ExampleProject(const char *name, const std::string &db)
+    {
+        core::TStringHolder example;
+        example.LoadFromFile(kExamples + "/customers.vpj.txt", false);
+        std::vector<std::string> lines = DataSourceLines(m_folder->Path(), db);
+        bool skipping = true;
+        for (const std::string &line : example.Strings()) {
+            if (line == "[ConvResult]")
+                skipping = false;
+            if (!skipping)
+                lines.push_back(line);
+        }
+        return m_folder->WriteProject(QString::fromLatin1(name), lines);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_folder = std::make_unique<test::ProgramFolder>();
+        m_folder->CopyResources();
+        m_folder->settings.LoadLanguage(-1);
+        SHSystem().LoadFromFile(m_folder->settings.Language().uiTextFile, false);
+        m_ui = std::make_unique<core::ScriptedInteraction>();
+        m_dm = std::make_unique<TFDM_Compo>(*m_ui, m_folder->settings,
+                                            std::make_unique<core::MemorySecretStore>());
+        RegisterProjectWindows(*m_dm);
+        std::filesystem::copy_file(kExamples + "/customer.dbf", m_folder->Path("customer.dbf"));
+    }
+    void init()
+    {
+        m_main = std::make_unique<TFAlt_MainForm>(*m_ui, m_folder->settings);
+        m_main->show();
+    }
+    void cleanup()
+    {
+        for (auto *w : m_main->ProjectWindows())
+            w->Modified = false;
+        m_main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(m_ui->AllAnswersUsed());
+        m_ui->Reset();
+    }
+    void cleanupTestCase()
+    {
+        m_dm.reset();
+        m_folder.reset();
+    }
+
+    void conversionBuiltByHandRunsLikeTheExample()
+    {
+        const std::string byHandDb = m_folder->Path("byhand.db3");
+        const std::string exampleDb = m_folder->Path("example.db3");
+        MakeCustomerDb(byHandDb);
+        MakeCustomerDb(exampleDb);
+        const std::string project = m_folder->WriteProject(
+            QStringLiteral("Projects/byhand.vpj"), DataSourceLines(m_folder->Path(), byHandDb));
+        TFTorzsDBImpExp *w = Open(project);
+        QVERIFY(w);
+        QCOMPARE(w->StrGridSourceDB()->rowCount(), 6);
+
+        // The first add only brings the field conversion page forward.
+        w->TSFotorzs()->setCurrentIndex(0);
+        Trigger(w, "Act_AddField");
+        QCOMPARE(w->TSFotorzs()->currentIndex(), 1);
+        AddFieldRow(w, "ID", "id", "i", "i");
+        QCOMPARE(w->Project().Rows.size(), 1u); // the empty first row was used
+        AddFieldRow(w, "NAME", "name", "t", "t");
+        AddFieldRow(w, "CITY", "city", "t", "t");
+        AddFieldRow(w, "ACTIVE", "active", "xB", "s"); // typed "xB": the last letter counts
+        QCOMPARE(QString::fromStdString(w->Project().Rows[3].valueLetter), QStringLiteral("b"));
+        AddFieldRow(w, "BALANCE", "balance", "f", "f");
+        AddFieldRow(w, "JOINED", "joined", "d", "D");
+        // The grid shows the letters by their names, the project keeps the letters.
+        QCOMPARE(w->StrGrResult()->item(3, 5)->text(), QStringLiteral("b"));
+
+        // A macro row: without text it is refused and the memo gets the focus.
+        Pick(w->StrGridDestDB(), "label");
+        Trigger(w, "Act_AddMacro");
+        QCOMPARE(m_ui->Questions().back().text,
+                 std::string("Field 'Parse function:' must have a value"));
+        w->MemParse()->setPlainText(
+            QStringLiteral("result:=upper(sNAME)|\" (\"|sCITY|\")\";\r\nEND."));
+        Pick(w->StrGridDestDB(), "label");
+        Trigger(w, "Act_AddMacro");
+        // A value row.
+        QTest::keyClicks(w->EditFldValue(), QStringLiteral("2026 spring import"));
+        Pick(w->StrGridDestDB(), "batch");
+        Trigger(w, "Act_AddValue");
+        QCOMPARE(w->Project().Rows.size(), 8u);
+        QCOMPARE(QString::fromStdString(w->Project().Rows[7].source),
+                 QStringLiteral("2026 spring import"));
+
+        // Boolean text values: "no" and "yes".
+        TypeInCell(w->StrGrBoolTyps(), 0, 1, QStringLiteral("no"));
+        TypeInCell(w->StrGrBoolTyps(), 0, 2, QStringLiteral("yes"));
+
+        // A character change table of accented letters, assigned to the CITY row.
+        Trigger(w, "Act_CharNew"); // brings the page forward
+        w->TSFotorzs()->setCurrentIndex(2);
+        w->CBCharKeyCName()->setFocus();
+        QTest::keyClicks(w->CBCharKeyCName()->lineEdit(), QStringLiteral("plain letters"));
+        QTest::keyClick(w->CBCharKeyCName()->lineEdit(), Qt::Key_Return);
+        const std::pair<int, int> codes[] = {
+            {225, 97},  {233, 101}, {237, 105}, {243, 111}, {246, 111}, {245, 111},
+            {250, 117}, {252, 117}, {251, 117}, {193, 65},  {201, 69},  {205, 73},
+            {211, 79},  {214, 79},  {213, 79},  {218, 85},  {220, 85},  {219, 85}};
+        int r = 0;
+        for (auto [from, to] : codes) {
+            TypeInCell(w->StrGrCharch(), r, 1, QString::number(from));
+            TypeInCell(w->StrGrCharch(), r++, 3, QString::number(to));
+        }
+        QCOMPARE(w->StrGrCharch()->item(0, 2)->text(), QString::fromUtf8("á"));
+        TypeInCell(w->StrGrCharch(), 20, 1, QStringLiteral("300")); // becomes 255
+        QCOMPARE(w->StrGrCharch()->item(20, 1)->text(), QStringLiteral("255"));
+        TypeInCell(w->StrGrCharch(), 20, 1, QString());
+        TypeInCell(w->StrGrCharch(), 20, 3, QString());
+        Trigger(w, "Act_CharSave");
+        w->StrGrCopyOfResult()->setCurrentCell(2, 1);
+        Trigger(w, "Act_CharAssign");
+        QCOMPARE(QString::fromStdString(w->Project().Rows[2].charChange),
+                 QStringLiteral("plain letters"));
+        QVERIFY(w->Modified);
+        QVERIFY(m_main->Action(QStringLiteral("Act_SaveProj")));
+        m_main->Action(QStringLiteral("Act_SaveProj"))->trigger();
+        QVERIFY(!w->Modified);
+
+        // The saved project and the example run by vellum-cli give the same table.
+        QString log;
+        QCOMPARE(RunCli(project, &log), std::string());
+        QCOMPARE(RunCli(ExampleProject("Projects/example.vpj", exampleDb), &log), std::string());
+        const QStringList rows = TableRows(byHandDb, "customer");
+        QVERIFY(rows.size() >= 5);
+        QCOMPARE(rows, TableRows(exampleDb, "customer"));
+        QVERIFY2(rows.join(QLatin1Char('\n')).contains(QLatin1String("|yes|")),
+                 qPrintable(rows[0]));
+    }
+
+    void exampleProjectShowsItsRowsAndRunsLikeTheCommandLine()
+    {
+        const std::string windowDb = m_folder->Path("window.db3");
+        const std::string cliDb = m_folder->Path("cli.db3");
+        MakeCustomerDb(windowDb);
+        MakeCustomerDb(cliDb);
+        const std::string project = ExampleProject("Projects/example_window.vpj", windowDb);
+        TFTorzsDBImpExp *w = Open(project);
+        QVERIFY(w);
+        core::TStringHolder stored;
+        stored.LoadFromFile(project, true);
+        core::ImpExpProject expected(stored);
+        expected.Load();
+        QCOMPARE(w->StrGrResult()->rowCount(), static_cast<int>(expected.Rows.size()));
+        for (int r = 0; r < w->StrGrResult()->rowCount(); ++r)
+            for (int c = 1; c <= 7; ++c) {
+                const std::string cell = expected.Rows[static_cast<std::size_t>(r)]
+                                             .Cells()[static_cast<std::size_t>(c - 1)];
+                QCOMPARE(w->StrGrResult()->item(r, c)->text().toStdString(), cell);
+                QCOMPARE(w->StrGrCopyOfResult()->item(r, c)->text().toStdString(), cell);
+            }
+        // Selecting the macro row loads it into its editor.
+        w->StrGrResult()->setCurrentCell(6, 1);
+        QVERIFY(w->MemParse()->toPlainText().contains(QLatin1String("upper(sNAME)")));
+
+        m_ui->PushAnswer(core::Answer::Yes); // "Run the conversion routine?"
+        Trigger(w, "Act_StartConv");
+        QCOMPARE(w->TSFotorzs()->currentIndex(), 3);
+        QVERIFY(m_ui->Questions().back().text.find("Source records processed: ") !=
+                std::string::npos);
+        QString windowLog = w->RELogErrors()->toPlainText();
+
+        QString cliLog;
+        QCOMPARE(RunCli(ExampleProject("Projects/example_cli.vpj", cliDb), &cliLog), std::string());
+        QCOMPARE(Normalised(windowLog), Normalised(cliLog));
+        QCOMPARE(TableRows(windowDb, "customer"), TableRows(cliDb, "customer"));
+
+        // Saved logs: two different random names, the text as shown.
+        Trigger(w, "Act_LogSaveTxt");
+        Trigger(w, "Act_LogSaveRtf");
+        QRegularExpression name(QStringLiteral("[A-Z0-9]{8}\\.(txt|rtf)$"));
+        const auto &questions = m_ui->Questions();
+        const std::string txt = questions[questions.size() - 2].text;
+        QVERIFY2(name.match(QString::fromStdString(txt)).hasMatch(), txt.c_str());
+        const std::string txtPath = txt.substr(txt.find(" \r\n ") + 4);
+        QCOMPARE(Normalised(QString::fromStdString(ReadText(txtPath))), Normalised(windowLog));
+    }
+
+    void stopKeepsTheRecordsBeforeIt()
+    {
+        // A source of 3000 records into SQLite; Stop is pressed as soon as the walk shows
+        // its first progress.
+        const std::string db = m_folder->Path("stop.db3");
+        {
+            engine::SqliteConnection make(
+                engine::Alias{"make", {{"DRIVER", "SQLITE"}, {"DATABASE", db}}});
+            make.Connect();
+            make.Execute("CREATE TABLE src (ID INTEGER, NAME VARCHAR(20))");
+            make.Execute("CREATE TABLE dst (ID INTEGER, NAME VARCHAR(20))");
+            make.Execute("BEGIN");
+            for (int i = 1; i <= 3000; ++i)
+                make.Execute("INSERT INTO src VALUES (?, ?)",
+                             {engine::Value::Int(i), engine::Value::Str("N" + std::to_string(i))});
+            make.Execute("COMMIT");
+        }
+        std::vector<std::string> lines = {"[ProjectType]", "PT=0"};
+        for (const char *side : {"DbSource", "DbDest"})
+            for (const std::string &line : std::vector<std::string>{
+                     std::string("[") + side + "]", "DBS_DBTYPE=1", "DBS_BDETALIAS=" + db,
+                     std::string("DBS_BDETNAME=") + (side[2] == 'S' ? "src" : "dst"),
+                     "DBS_BDETTYPE=2"})
+                lines.push_back(line);
+        lines.insert(lines.end(), {"[ConvResult]", "0", "|", "ID", "|", "ID", "|", "LargeInt", "|",
+                                   "i", "|", "i", "|", "|"});
+        TFTorzsDBImpExp *w =
+            Open(m_folder->WriteProject(QStringLiteral("Projects/stop.vpj"), lines));
+        QVERIFY(w);
+        QCOMPARE(w->Project().Rows.size(), 1u);
+        QVERIFY(!w->Command(QStringLiteral("Act_StopConv"))->isEnabled());
+
+        m_ui->PushAnswer(core::Answer::Yes);
+        // Stop is pressed at the first turn of the event loop in which it is enabled.
+        bool stopped = false;
+        QTimer presser;
+        presser.setInterval(0);
+        connect(&presser, &QTimer::timeout, w, [w, &stopped, &presser] {
+            QAction *stop = w->Command(QStringLiteral("Act_StopConv"));
+            if (!stop->isEnabled())
+                return;
+            stop->trigger();
+            stopped = true;
+            presser.stop();
+        });
+        presser.start();
+        Trigger(w, "Act_StartConv");
+        presser.stop();
+        QVERIFY(stopped);
+        QVERIFY(!w->Command(QStringLiteral("Act_StopConv"))->isEnabled());
+        const int processed = static_cast<int>(w->LastProcessed());
+        QVERIFY2(processed > 0 && processed < 3000, qPrintable(QString::number(processed)));
+        QStringList expected;
+        for (int i = 1; i <= processed; ++i)
+            expected << QString::number(i);
+        QStringList ids;
+        for (const QString &row : TableRows(db, "dst"))
+            ids << row.section(QLatin1Char('|'), 0, 0);
+        QCOMPARE(ids, expected);
+        const QStringList log = Normalised(w->RELogErrors()->toPlainText());
+        QVERIFY(log.size() >= 4);
+        QVERIFY(log[log.size() - 3].startsWith(QLatin1String("User stop the conversion! ")));
+        QCOMPARE(log.back(), QStringLiteral("Batch moving ended: "));
+        QVERIFY(m_ui->Questions().back().text.find("Source records processed: " +
+                                                   std::to_string(processed)) != std::string::npos);
+    }
+
+    void fieldNamesAreDraggedOntoRowsAndEditors()
+    {
+        const std::string db = m_folder->Path("drag.db3");
+        MakeCustomerDb(db);
+        TFTorzsDBImpExp *w = Open(m_folder->WriteProject(QStringLiteral("Projects/drag.vpj"),
+                                                         DataSourceLines(m_folder->Path(), db)));
+        QVERIFY(w);
+        w->TSFotorzs()->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        auto drop = [](QWidget *target, QMimeData *data, QPoint at) {
+            QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &enter);
+            const bool accepted = enter.isAccepted();
+            if (accepted) {
+                QDropEvent dropEvent(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(target, &dropEvent);
+            }
+            delete data;
+            QCoreApplication::processEvents();
+            return accepted;
+        };
+        using Side = TFInh_Torzs::Side;
+        // A destination field dropped on a source field's row makes a field row.
+        QTableWidget *source = w->StrGridSourceDB();
+        const int cityRow = FindRow(source, QStringLiteral("CITY"));
+        const QPoint onCity = source->visualItemRect(source->item(cityRow, 1)).center();
+        QVERIFY(drop(source->viewport(),
+                     TFTorzsDBImpExp::FieldDragData(Side::Destination, QStringLiteral("city")),
+                     onCity));
+        QCOMPARE(w->Project().Rows.size(), 1u);
+        QCOMPARE(w->Project().Rows[0].source, std::string("CITY"));
+        QCOMPARE(w->Project().Rows[0].destination, std::string("city"));
+        // The used markers of both grids.
+        QCOMPARE(source->item(cityRow, 0)->data(Qt::UserRole).toString(), QStringLiteral("1"));
+        // A source field is not taken by the source grid.
+        QVERIFY(!drop(source->viewport(),
+                      TFTorzsDBImpExp::FieldDragData(Side::Source, QStringLiteral("NAME")),
+                      onCity));
+        // Names into the memos.
+        QVERIFY(drop(w->MemParse()->viewport(),
+                     TFTorzsDBImpExp::FieldDragData(Side::Destination, QStringLiteral("name")),
+                     {5, 5}));
+        QVERIFY(drop(w->MemScript()->viewport(),
+                     TFTorzsDBImpExp::FieldDragData(Side::Source, QStringLiteral("NAME")), {5, 5}));
+        QCOMPARE(w->MemParse()->toPlainText(), QStringLiteral("dname"));
+        QCOMPARE(w->MemScript()->toPlainText(),
+                 QStringLiteral("SourceDB.Fieldbyname('NAME').Text"));
+        // A destination field on the value edit adds a value row for it.
+        w->EditFldValue()->setText(QStringLiteral("fixed"));
+        QVERIFY(drop(w->EditFldValue(),
+                     TFTorzsDBImpExp::FieldDragData(Side::Destination, QStringLiteral("batch")),
+                     {5, 5}));
+        QCOMPARE(w->Project().Rows.size(), 2u);
+        QCOMPARE(w->Project().Rows[1].destination, std::string("batch"));
+        QCOMPARE(w->Project().Rows[1].kind, std::string("1"));
+    }
+
+    void functionTesterShowsMacroAndPluginResults()
+    {
+        const std::string db = m_folder->Path("tester.db3");
+        MakeCustomerDb(db);
+        TFTorzsDBImpExp *w = Open(m_folder->WriteProject(QStringLiteral("Projects/tester.vpj"),
+                                                         DataSourceLines(m_folder->Path(), db)));
+        QVERIFY(w);
+        w->TSFotorzs()->setCurrentIndex(1);
+        // "Test it" on a row of another kind.
+        w->findChild<QPushButton *>(QStringLiteral("BtnTestParse"))->click();
+        QCOMPARE(m_ui->Questions().back().text, std::string("First you must add it!"));
+
+        w->MemParse()->setPlainText(QStringLiteral("result:=upper(sNAME); END."));
+        Pick(w->StrGridDestDB(), "label");
+        Trigger(w, "Act_AddMacro");
+        // The tester opens on the first record; two presses of Next show the third.
+        QStringList results;
+        auto readTester = [&results] {
+            QTimer::singleShot(0, [&results] {
+                TFAlt_FuncTester *tester = nullptr;
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (auto *t = qobject_cast<TFAlt_FuncTester *>(top); t && t->isVisible())
+                        tester = t;
+                QVERIFY(tester);
+                results << tester->MemVars()->toPlainText();
+                for (int i = 0; i < 2; ++i)
+                    tester->findChild<QPushButton *>(QStringLiteral("BtnNext"))->click();
+                results << tester->MemVars()->toPlainText();
+                tester->close();
+            });
+        };
+        readTester();
+        w->findChild<QPushButton *>(QStringLiteral("BtnTestParse"))->click();
+        QCOMPARE(results.size(), 2);
+        // First record, then the third (two presses of Next).
+        QVERIFY2(results[0].contains(QString::fromUtf8("\nresult=\"KOVÁCS ANNA\"\n")),
+                 qPrintable(results[0]));
+        QVERIFY(results[0] != results[1]);
+
+        // The sample plug-in: its functions are listed from the library, loading it is asked.
+        w->EditDllname()->setText(QStringLiteral(VELLUM_SAMPLE_PLUGIN));
+        QVERIFY(test::Items(w->CBDLLfuncname()).contains(QStringLiteral("vellum_upper")));
+        w->CBDLLfuncname()->setCurrentText(QStringLiteral("vellum_upper"));
+        w->ChBoxAssToFld()->setChecked(true);
+        w->CBDLLtoAssFld()->setCurrentText(QStringLiteral("CITY"));
+        Pick(w->StrGridDestDB(), "city");
+        Trigger(w, "Act_AddDll");
+        results.clear();
+        m_ui->PushAnswer(core::Answer::Yes); // load the library
+        readTester();
+        w->findChild<QPushButton *>(QStringLiteral("BtnTestDll"))->click();
+        QCOMPARE(results.size(), 2);
+        QVERIFY2(results[0].startsWith(QLatin1String("** Source variables: ")),
+                 qPrintable(results[0]));
+        // The sample upper-cases ASCII letters of the first record's city, Győr.
+        QCOMPARE(results[0].section(QLatin1Char('\n'), -1), QString::fromUtf8("GYőR"));
+        QVERIFY(results[1] != results[0]);
+    }
+};
+
+QTEST_MAIN(ImpExpWindowTest)
+#include "impexp_window_test.moc"
