@@ -31,4 +31,18 @@ QString MessageTranslator::translate(const char *context, const char *sourceText
     return text ? QString::fromStdString(*text) : QString();
 }
 
+QString TranslateLines(const char *context, const QString &text)
+{
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (QString &line : lines) {
+        const QString key = line.trimmed();
+        if (key.isEmpty())
+            continue;
+        const QString translated = QCoreApplication::translate(context, key.toUtf8().constData());
+        if (translated != key)
+            line.replace(key, translated);
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
 } // namespace vellum::gui

@@ -14,6 +14,10 @@ namespace vellum::gui {
 // The message file of a language: its full path, or "" when the language names none.
 std::string MessageFileOf(const core::LanguagePaths &language);
 
+// A message of the program in the chosen language, line by line (the message file holds one
+// line per entry; each line is looked up without its surrounding blanks, which it keeps).
+QString TranslateLines(const char *context, const QString &text);
+
 class MessageTranslator : public QTranslator {
 public:
     using QTranslator::QTranslator;

@@ -5,6 +5,7 @@
 // $VELLUM_SCREENSHOT_DIR. Runs under Xvfb; skipped without it.
 #include "core/datasources/data_source_keys.h"
 #include "core/datasources/secret_store.h"
+#include "core/encrypted_files.h"
 #include "core/scripted_interaction.h"
 #include "engine/alias_store.h"
 #include "engine/dbf/dbf_dataset.h"
@@ -25,8 +26,10 @@
 #include "gui/mdi_child_form.h"
 #include "gui/message_translator.h"
 #include "gui/options_form.h"
+#include "gui/projects/func_tester_form.h"
 #include "gui/projects/project_classes.h"
 #include "gui/projects/torzs_db_compare.h"
+#include "gui/projects/torzs_db_impexp.h"
 #include "gui/projects/torzs_db_list.h"
 #include "gui/shell/assoc_files_form.h"
 #include "gui/shell/file_selector_form.h"
@@ -49,6 +52,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -333,9 +337,10 @@ private slots:
             // which is chosen.
             const std::string payments = folder.Path("payments.dbf");
             for (const char *ext : {".dbf", ".cdx"})
-                std::filesystem::copy_file(std::string(VELLUM_TEST_DATA) + "/dbf/payments" + ext,
-                                           folder.Path(QStringLiteral("payments") + QLatin1String(ext)),
-                                           std::filesystem::copy_options::overwrite_existing);
+                std::filesystem::copy_file(
+                    std::string(VELLUM_TEST_DATA) + "/dbf/payments" + ext,
+                    folder.Path(QStringLiteral("payments") + QLatin1String(ext)),
+                    std::filesystem::copy_options::overwrite_existing);
             engine::DbfDataset paymentsTable;
             paymentsTable.SetFileName(payments);
             paymentsTable.Open();
@@ -748,6 +753,148 @@ private slots:
             Save(main, QStringLiteral("compare_result_%1.png").arg(suffix));
             QVERIFY2(ui.TakeTexts().empty(), "no message while comparing");
             compare->Modified = false;
+        }
+    }
+    // The example customer conversion in the import/export window: every page, a run in
+    // progress (a larger orders table, stopped once the progress shows) and the function tester.
+    void impexpWindowPagesRunAndTesterInBothLanguages()
+    {
+        for (int language : {0, 1}) {
+            const QString suffix = QLatin1String(language ? "hu" : "en");
+            test::ProgramFolder folder;
+            folder.CopyResources();
+            folder.SetOption("OPT_Lang", std::to_string(language));
+            folder.settings.LoadLanguage(-1);
+            InstallWindowTexts(folder.settings);
+            MessageTranslator messages;
+            messages.Switch(MessageFileOf(folder.settings.Language()));
+            const std::string examples = VELLUM_SOURCE_EXAMPLES;
+            std::filesystem::copy_file(examples + "/customer.dbf", folder.Path("customer.dbf"));
+            const std::string db = folder.Path("customers.db3");
+            {
+                engine::SqliteConnection make(
+                    engine::Alias{"make", {{"DRIVER", "SQLITE"}, {"DATABASE", db}}});
+                make.Connect();
+                std::ifstream sql(examples + "/customers.sql");
+                make.Execute(std::string(std::istreambuf_iterator<char>(sql), {}));
+                make.Execute("CREATE TABLE orders (ID INTEGER, CUSTOMER VARCHAR(40), AMOUNT REAL)");
+                make.Execute("CREATE TABLE orders_copy (ID INTEGER, CUSTOMER VARCHAR(40), "
+                             "AMOUNT REAL)");
+                make.Execute("BEGIN");
+                for (int i = 1; i <= 200000; ++i)
+                    make.Execute("INSERT INTO orders VALUES (?, ?, ?)",
+                                 {engine::Value::Int(i),
+                                  engine::Value::Str("Customer " + std::to_string(i % 97)),
+                                  engine::Value::Float(i * 1.25)});
+                make.Execute("COMMIT");
+            }
+            auto side = [](const char *name, const std::string &alias, const char *table,
+                           const char *type) {
+                return std::vector<std::string>{std::string("[") + name + "]",
+                                                "DBS_DBTYPE=1",
+                                                "DBS_BDETALIAS=" + alias,
+                                                std::string("DBS_BDETNAME=") + table,
+                                                "DBS_BDETNDXNAME=",
+                                                std::string("DBS_BDETTYPE=") + type,
+                                                "DBS_BDETUPDMODE=0",
+                                                "DBS_BDETAUREFRE=0",
+                                                "DBS_BDETEXCL=0"};
+            };
+            core::TStringHolder example;
+            example.LoadFromFile(examples + "/customers.vpj.txt", false);
+            std::vector<std::string> lines{"[ProjectType]", "PT=0"};
+            for (const auto &part : {side("DbSource", folder.Path(), "customer", "1"),
+                                     side("DbDest", db, "customer", "2")})
+                lines.insert(lines.end(), part.begin(), part.end());
+            const auto conv = std::find(example.Strings().begin(), example.Strings().end(),
+                                        std::string("[ConvResult]"));
+            lines.insert(lines.end(), conv, example.Strings().end());
+            const std::string project =
+                folder.WriteProject(QStringLiteral("Projects/customers.vpj"), lines);
+            std::vector<std::string> orderLines{"[ProjectType]", "PT=0"};
+            for (const auto &part :
+                 {side("DbSource", db, "orders", "2"), side("DbDest", db, "orders_copy", "2")})
+                orderLines.insert(orderLines.end(), part.begin(), part.end());
+            orderLines.insert(orderLines.end(),
+                              {"[ConvResult]", "0", "|", "ID",       "|", "ID",       "|",
+                               "LargeInt",     "|", "i", "|",        "i", "|",        "|",
+                               "||",           "0", "|", "CUSTOMER", "|", "CUSTOMER", "|",
+                               "String",       "|", "t", "|",        "t", "|",        "|",
+                               "||",           "0", "|", "AMOUNT",   "|", "AMOUNT",   "|",
+                               "Float",        "|", "f", "|",        "f", "|",        "|"});
+            const std::string orders =
+                folder.WriteProject(QStringLiteral("Projects/orders.vpj"), orderLines);
+            folder.SetOption("OPT_Dir_Output", folder.Path());
+            std::filesystem::copy_file(examples + "/charchg.txt", folder.Path("charchg.txt"));
+            {
+                core::TStringHolder tables;
+                tables.LoadFromFile(folder.Path("charchg.txt"), false);
+                tables.SaveToFile(folder.Path("charchg.lxh"), core::kEncryptedFiles);
+            }
+
+            core::ScriptedInteraction ui;
+            TFPar_Options options(folder.settings, ui);
+            options.Prepare();
+            TFDM_Compo dm(ui, folder.settings, std::make_unique<core::MemorySecretStore>());
+            RegisterProjectWindows(dm);
+            TFAlt_MainForm main(ui, folder.settings);
+            TFInh_SaveForm::LoadTextsOf(main);
+            main.resize(1240, 800);
+            main.show();
+            QVERIFY(main.OpenFileGuarded(project));
+            auto *w = dynamic_cast<TFTorzsDBImpExp *>(main.ActiveProject());
+            QVERIFY(w);
+            Save(main, QStringLiteral("impexp_sources_%1.png").arg(suffix));
+            w->TSFotorzs()->setCurrentIndex(1);
+            w->StrGrResult()->setCurrentCell(6, 1); // the macro row, loaded into its editor
+            w->StrGrResult()->setFocus();
+            Save(main, QStringLiteral("impexp_fields_%1.png").arg(suffix));
+            w->TSFotorzs()->setCurrentIndex(2);
+            w->CBCharKeyCName()->setEditText(QStringLiteral("plain letters"));
+            w->Command(QStringLiteral("Act_CharNew"))->trigger();
+            w->StrGrCopyOfResult()->setCurrentCell(2, 1);
+            Save(main, QStringLiteral("impexp_charchange_%1.png").arg(suffix));
+            ui.PushAnswer(core::Answer::Yes);
+            w->TSFotorzs()->setCurrentIndex(1);
+            w->Command(QStringLiteral("Act_StartConv"))->trigger();
+            Save(main, QStringLiteral("impexp_log_%1.png").arg(suffix));
+
+            // The tester on the macro row.
+            w->TSFotorzs()->setCurrentIndex(1);
+            w->StrGrResult()->setCurrentCell(6, 1);
+            QTimer::singleShot(300, this, [this, suffix] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (auto *tester = qobject_cast<TFAlt_FuncTester *>(top);
+                        tester && tester->isVisible()) {
+                        tester->resize(620, 560);
+                        Save(*tester, QStringLiteral("impexp_tester_%1.png").arg(suffix));
+                        tester->close();
+                    }
+            });
+            w->findChild<QPushButton *>(QStringLiteral("BtnTestParse"))->click();
+            w->Modified = false;
+
+            // A longer run, shown while it goes on, then stopped.
+            QVERIFY(main.OpenFileGuarded(orders));
+            auto *run = dynamic_cast<TFTorzsDBImpExp *>(main.ActiveProject());
+            QVERIFY(run);
+            ui.PushAnswer(core::Answer::Yes);
+            QTimer shooter;
+            shooter.setInterval(50);
+            bool shot = false;
+            connect(&shooter, &QTimer::timeout, this, [&] {
+                QAction *stop = run->Command(QStringLiteral("Act_StopConv"));
+                if (shot || !stop->isEnabled() || run->RunStatusBar()->ProgressPosition() < 20)
+                    return;
+                shot = true;
+                Save(main, QStringLiteral("impexp_running_%1.png").arg(suffix));
+                stop->trigger();
+            });
+            shooter.start();
+            run->Command(QStringLiteral("Act_StartConv"))->trigger();
+            shooter.stop();
+            QVERIFY(shot);
+            run->Modified = false;
         }
     }
 };

@@ -12,6 +12,7 @@
 #include "gui/guarded.h"
 #include "gui/lx_status_bar.h"
 #include "gui/main_form.h"
+#include "gui/message_translator.h"
 #include "gui/projects/field_grids.h"
 
 #include <QAbstractItemView>
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -51,6 +53,12 @@ namespace {
 QString Q(const std::string &text)
 {
     return QString::fromStdString(text);
+}
+
+// The window's own messages in the chosen language.
+std::string Tr(const char *text)
+{
+    return TranslateLines("TFTorzsDBImpExp", QString::fromUtf8(text)).toStdString();
 }
 
 QGroupBox *TitledBox(const char *name, const QString &title, QWidget *content)
@@ -99,6 +107,7 @@ TFTorzsDBImpExp::TFTorzsDBImpExp(TFAlt_MainForm &mainForm, TFDM_Compo &dataModul
     m_status->SetStatusItems(StatusItem(TStatusPanelOption::spoProgress) |
                              StatusItem(TStatusPanelOption::spoMain));
     m_status->SetWhatIsSizing(1);
+    m_status->SetPanelWidth(0, 220);
     m_status->hide(); // shown while a conversion is checked and run
     if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
         box->addWidget(m_status);
@@ -121,8 +130,11 @@ TFTorzsDBImpExp::~TFTorzsDBImpExp()
 
 QWidget *TFTorzsDBImpExp::CreateConversionPage()
 {
+    // Left: the field grids, the row editors and the conversion rows above each other; right:
+    // the Boolean types and the run options, the whole height.
     auto *page = new QWidget;
-    auto *split = new QSplitter(Qt::Vertical, page);
+    auto *columns = new QSplitter(Qt::Horizontal, page);
+    auto *split = new QSplitter(Qt::Vertical, columns);
     split->setObjectName(QStringLiteral("SplitConversion"));
 
     auto *top = new QSplitter(Qt::Horizontal, split);
@@ -131,15 +143,12 @@ QWidget *TFTorzsDBImpExp::CreateConversionPage()
     top->addWidget(TitledBox("PanelSourceDB", QStringLiteral("Source filelds:"), m_fieldGrids[0]));
     top->addWidget(TitledBox("PanelDestDB", QStringLiteral("Destination filelds and events:"),
                              m_fieldGrids[1]));
-    top->addWidget(CreateOptionsPanel());
-    top->setStretchFactor(0, 3);
-    top->setStretchFactor(1, 3);
-    top->setStretchFactor(2, 2);
 
     m_result = NewStringGrid("StrGrResult", 8, split);
     m_result->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                               QAbstractItemView::AnyKeyPressed);
     m_result->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_result->setMinimumHeight(5 * (m_result->fontMetrics().height() + 6));
 
     split->addWidget(top);
     split->addWidget(CreateEditorsPanel());
@@ -147,6 +156,10 @@ QWidget *TFTorzsDBImpExp::CreateConversionPage()
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     split->setStretchFactor(2, 3);
+    columns->addWidget(split);
+    columns->addWidget(CreateOptionsPanel());
+    columns->setStretchFactor(0, 1);
+    columns->setStretchFactor(1, 0);
 
     for (QTableWidget *grid : m_fieldGrids) {
         grid->setDragEnabled(true);
@@ -166,7 +179,7 @@ QWidget *TFTorzsDBImpExp::CreateConversionPage()
 
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(split);
+    layout->addWidget(columns);
     return page;
 }
 
@@ -294,12 +307,19 @@ QWidget *TFTorzsDBImpExp::CreateOptionsPanel()
     m_boolTypes->verticalHeader()->hide();
     m_boolTypes->horizontalHeader()->setStretchLastSection(true);
     m_boolTypes->verticalHeader()->setDefaultSectionSize(m_boolTypes->fontMetrics().height() + 6);
-    m_boolTypes->setMinimumHeight(5 * (m_boolTypes->fontMetrics().height() + 8));
+    // The whole table shows: a header and four rows, no scroll bars.
+    m_boolTypes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_boolTypes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_boolTypes->setFixedHeight(m_boolTypes->horizontalHeader()->sizeHint().height() +
+                                4 * m_boolTypes->verticalHeader()->defaultSectionSize() +
+                                2 * m_boolTypes->frameWidth() + 2);
     connect(m_boolTypes, &QTableWidget::cellChanged, this, [this](int row, int column) {
         if (!m_filling)
             BoolTypeEdited(row, column);
     });
-    layout->addWidget(TitledBox("GBoxBoolTyps", QStringLiteral("Bool types"), m_boolTypes));
+    QGroupBox *boolBox = TitledBox("GBoxBoolTyps", QStringLiteral("Bool types"), m_boolTypes);
+    boolBox->layout()->setAlignment(m_boolTypes, Qt::AlignTop);
+    layout->addWidget(boolBox);
 
     auto *modes = new QGroupBox(QStringLiteral("Modes"));
     modes->setObjectName(QStringLiteral("RGMode"));
@@ -514,7 +534,7 @@ int TFTorzsDBImpExp::SaveProject()
     try {
         m_project.Save();
     } catch (const std::exception &) {
-        MainForm().Interaction().ShowError("Please fill right the bool types!");
+        MainForm().Interaction().ShowError(Tr("Please fill right the bool types!"));
         throw;
     }
     return TFInh_Torzs::SaveProject();
@@ -535,7 +555,7 @@ int TFTorzsDBImpExp::ShowProperties()
     try {
         m_project.ReadBoolTypes(check);
     } catch (const std::exception &) {
-        MainForm().Interaction().ShowError("Please fill right the bool types!");
+        MainForm().Interaction().ShowError(Tr("Please fill right the bool types!"));
         throw;
     }
     LoadCharTable();
@@ -654,6 +674,7 @@ void TFTorzsDBImpExp::ShowBoolTypes()
             m_boolTypes->setItem(r, c + 1, new QTableWidgetItem(Q(m_project.BoolTypes[r][c])));
     }
     m_boolTypes->resizeColumnToContents(0);
+    m_boolTypes->setColumnWidth(1, 72);
 }
 
 void TFTorzsDBImpExp::BoolTypeEdited(int row, int column)

@@ -9,9 +9,11 @@
 #include "engine/codepage.h"
 #include "gui/data_module.h"
 #include "gui/main_form.h"
+#include "gui/message_translator.h"
 #include "gui/projects/field_grids.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -188,8 +190,10 @@ void TFTorzsDBImpExp::CharModifyName()
     if (!RequireTab(2))
         return;
     const QString old = m_charName->currentText();
-    const std::optional<std::string> renamed =
-        MainForm().Interaction().AskText("Modify name", "New name: ", old.toStdString());
+    const std::optional<std::string> renamed = MainForm().Interaction().AskText(
+        TranslateLines("TFTorzsDBImpExp", QStringLiteral("Modify name")).toStdString(),
+        TranslateLines("TFTorzsDBImpExp", QStringLiteral("New name: ")).toStdString(),
+        old.toStdString());
     if (!renamed || QString::fromStdString(*renamed).trimmed().isEmpty())
         return;
     core::CharChangeTables(DataModule().SHCharCHG()).ModifyName(old.toStdString(), *renamed);

@@ -7,12 +7,14 @@
 #include "gui/data_module.h"
 #include "gui/guarded.h"
 #include "gui/main_form.h"
+#include "gui/message_translator.h"
 #include "gui/projects/field_grids.h"
 #include "gui/projects/func_tester_form.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDrag>
@@ -35,6 +37,12 @@ namespace vellum::gui {
 namespace {
 
 constexpr const char *kFieldMime = "application/x-vellum-field";
+
+// The window's own messages in the chosen language.
+std::string Tr(const char *text)
+{
+    return TranslateLines("TFTorzsDBImpExp", QString::fromUtf8(text)).toStdString();
+}
 
 QString Q(const std::string &text)
 {
@@ -109,6 +117,9 @@ void TFTorzsDBImpExp::FillRowGrid(QTableWidget *grid, bool editable)
             grid->setItem(r, c, item);
         }
     }
+    grid->resizeColumnsToContents();
+    grid->setColumnWidth(0, 18);
+    grid->setColumnWidth(2, std::min(grid->columnWidth(2), 220));
     const int rows = grid->rowCount();
     if (rows > 0)
         grid->setCurrentCell(std::clamp(keepRow, 0, rows - 1), keepColumn > 0 ? keepColumn : 1);
@@ -153,7 +164,8 @@ bool TFTorzsDBImpExp::RequireText(const QString &text, const QString &label, QWi
 {
     if (!text.trimmed().isEmpty())
         return true;
-    MainForm().Interaction().ShowError("Field '" + label.toStdString() + "' must have a value");
+    MainForm().Interaction().ShowError(
+        QString::fromStdString(Tr("Field '%1' must have a value")).arg(label).toStdString());
     editor->setFocus();
     return false;
 }
@@ -304,7 +316,7 @@ bool TFTorzsDBImpExp::RequireKind(const char *kind)
     const std::size_t row = static_cast<std::size_t>(CurrentRow());
     if (row < m_project.Rows.size() && core::Trim(m_project.Rows[row].kind) == kind)
         return true;
-    MainForm().Interaction().ShowMessage("First you must add it!");
+    MainForm().Interaction().ShowMessage(Tr("First you must add it!"));
     return false;
 }
 

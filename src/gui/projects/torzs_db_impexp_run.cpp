@@ -7,8 +7,10 @@
 #include "gui/guarded.h"
 #include "gui/lx_status_bar.h"
 #include "gui/main_form.h"
+#include "gui/message_translator.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTabBar>
 #include <QTextBlock>
@@ -22,6 +24,12 @@ namespace vellum::gui {
 namespace {
 // Progress is shown (and pending input handled) at most this often, and at every new percent.
 constexpr qint64 kProgressEveryMs = 40;
+
+// The window's own messages in the chosen language.
+std::string Tr(const char *text)
+{
+    return TranslateLines("TFTorzsDBImpExp", QString::fromUtf8(text)).toStdString();
+}
 } // namespace
 
 QWidget *TFTorzsDBImpExp::CreateLogPage()
@@ -82,9 +90,11 @@ bool TFTorzsDBImpExp::ConfirmLibrary(const std::string &path)
     std::set<std::string> &allowed = AllowedPluginLibraries();
     if (allowed.count(path) != 0)
         return true;
-    if (!MainForm().Interaction().Confirm("Load the plug-in library\r\n" + path +
-                                          "\r\n?\r\nLoading a library runs its code: load only "
-                                          "libraries you trust."))
+    if (!MainForm().Interaction().Confirm(
+            QString::fromStdString(Tr("Load the plug-in library?\r\n%1\r\nLoading a "
+                                      "library runs its code: load only libraries you trust."))
+                .arg(QString::fromStdString(path))
+                .toStdString()))
         return false;
     allowed.insert(path);
     return true;
@@ -111,7 +121,7 @@ void TFTorzsDBImpExp::StartConversion()
     std::size_t shownLines = 0;
     run.OnStatus = [&](const std::string &text) {
         m_status->show();
-        m_status->SetMainText(QString::fromStdString(text));
+        m_status->SetMainText(QString::fromStdString(Tr(text.c_str())));
         if (text == "Progress batch moving...") {
             // The walk begins: the log page, the stop command.
             TSFotorzs()->setCurrentIndex(3);
@@ -166,7 +176,7 @@ void TFTorzsDBImpExp::StartConversion()
         return;
     ShowLog(m_lastLog, 0);
     if (!scriptMessages.empty()) {
-        std::string text = "Messages of the Pascal scripts:";
+        std::string text = Tr("Messages of the Pascal scripts:");
         for (std::size_t i = 0; i < scriptMessages.size() && i < 20; ++i)
             text += "\r\n" + scriptMessages[i];
         if (scriptMessages.size() > 20)
@@ -174,9 +184,11 @@ void TFTorzsDBImpExp::StartConversion()
         MainForm().Interaction().ShowWarning(text);
     }
     MainForm().Interaction().ShowMessage(
-        "Batch moving ended.\r\nSource records processed: " +
-        std::to_string(run.ProcessedRecords()) +
-        "\r\nRecords not written: " + std::to_string(run.FailedRecords()));
+        QString::fromStdString(Tr("Batch moving ended.\r\nSource records processed: "
+                                  "%1\r\nRecords not written: %2"))
+            .arg(run.ProcessedRecords())
+            .arg(run.FailedRecords())
+            .toStdString());
 }
 
 void TFTorzsDBImpExp::StopConversion()
@@ -188,7 +200,9 @@ void TFTorzsDBImpExp::StopConversion()
 void TFTorzsDBImpExp::SaveLogFile(const char *extension)
 {
     const std::string path = core::SaveLog(m_lastLog, extension);
-    MainForm().Interaction().ShowMessage("File exists in: \r\n " + path);
+    MainForm().Interaction().ShowMessage(QString::fromStdString(Tr("File exists in: \r\n %1"))
+                                             .arg(QString::fromStdString(path))
+                                             .toStdString());
 }
 
 } // namespace vellum::gui
