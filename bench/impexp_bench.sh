@@ -2,11 +2,14 @@
 # Import/export speed: copies a generated dBASE table (six fields) into SQLite with
 # vellum-cli run (six field rows; then with one formula row more) and with ogr2ogr, and prints
 # the wall and CPU (user + system) times and the ratios of both. On a busy machine the CPU
-# times are the ones to compare. Usage: bench/impexp_bench.sh VELLUM_CLI [RECORDS]
-# (default 1000000).
+# times are the ones to compare. With the window benchmark program (bench_impexp_window) as
+# third argument, the six-field run is also made from the import/export window and compared
+# with vellum-cli. Usage: bench/impexp_bench.sh VELLUM_CLI [RECORDS] [BENCH_IMPEXP_WINDOW]
+# (default 1000000 records).
 set -euo pipefail
 cli=$(realpath "$1")
 records=${2:-1000000}
+window=${3:+$(realpath "$3")}
 command -v ogr2ogr >/dev/null || { echo "ogr2ogr is missing (apt-get install gdal-bin)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is missing (apt-get install time)" >&2; exit 1; }
 dir=$(mktemp -d)
@@ -76,3 +79,14 @@ report() { # label "wall cpu"
 printf 'records %d\nogr2ogr: wall %.2f s, cpu %.2f s\n' "$records" ${ogr}
 report "vellum six field rows" "$plain"
 report "vellum with a formula row" "$macro"
+
+if [ -n "$window" ]; then
+  rm -f "$dir/out.db3"
+  sqlite3 "$dir/out.db3" "CREATE TABLE big (id INTEGER, name VARCHAR(30), city VARCHAR(20),
+    active BOOLEAN, balance REAL, joined DATE, twice INTEGER);"
+  project 0
+  read -r wwall wcpu wrecords < <(cd "$dir" && QT_QPA_PLATFORM=offscreen "$window" p.vpj 2>/dev/null)
+  set -- $plain
+  printf 'window, six field rows: %d records, wall %.2f s (%.2fx vellum-cli), cpu %.2f s (%.2fx)\n' \
+    "$wrecords" "$wwall" "$(echo "$wwall / $1" | bc -l)" "$wcpu" "$(echo "$wcpu / $2" | bc -l)"
+fi
