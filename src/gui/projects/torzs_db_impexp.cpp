@@ -461,15 +461,15 @@ void TFTorzsDBImpExp::CreateCommands()
 void TFTorzsDBImpExp::ApplyUiTexts()
 {
     const core::TStringHolder &uiTexts = DataModule().SHSystem();
-    auto list = [&](const char *section) {
+    auto list = [](const std::vector<std::string> &lines) {
         QStringList out;
-        for (const std::string &line : core::ReadUiTextTable(uiTexts, section))
+        for (const std::string &line : lines)
             out << Q(line);
         return out;
     };
-    m_kindNames = list(core::CONVRESULTTYPE);
-    m_letterNames = list(core::FIELDCONV);
-    const QStringList modes = list(core::RGUpdateModes);
+    m_kindNames = list(core::ReadUiTextTable(uiTexts, core::CONVRESULTTYPE));
+    m_letterNames = list(core::ReadUiTextTable(uiTexts, core::FIELDCONV));
+    const QStringList modes = list(core::ReadUiTextTable(uiTexts, core::RGUpdateModes));
     for (int i = 0; i < 4 && i < modes.size(); ++i)
         m_modes->button(i)->setText(modes[i]);
     for (QTableWidget *grid : m_fieldGrids)

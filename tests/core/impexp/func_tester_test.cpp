@@ -20,7 +20,9 @@ class FuncTesterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / "vellum_func_tester";
+        m_dir = fs::temp_directory_path() /
+                ("vellum_func_tester_" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         engine::DbfTable::Create((m_dir / "src.dbf").string(), engine::DbfFlavor::DBase3,
