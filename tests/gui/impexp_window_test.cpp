@@ -5,6 +5,7 @@
 // records before the stop; drag and drop of field names; the function tester.
 #include "core/impexp/imp_exp_project.h"
 #include "core/scripted_interaction.h"
+#include "engine/dbf/dbf_dataset.h"
 #include "engine/sql/sqlite_connection.h"
 #include "gui/data_module.h"
 #include "gui/main_form.h"
@@ -514,7 +515,7 @@ private slots:
         w->MemParse()->setPlainText(QStringLiteral("result:=upper(sNAME); END."));
         Pick(w->StrGridDestDB(), "label");
         Trigger(w, "Act_AddMacro");
-        // The tester opens on the first record; two presses of Next show the third.
+        // The tester opens on the first record; Next shows the second and the third.
         QStringList results;
         auto readTester = [&results] {
             QTimer::singleShot(0, [&results] {
@@ -524,21 +525,32 @@ private slots:
                         tester = t;
                 QVERIFY(tester);
                 results << tester->MemVars()->toPlainText();
-                for (int i = 0; i < 2; ++i)
+                for (int i = 0; i < 2; ++i) {
                     tester->findChild<QPushButton *>(QStringLiteral("BtnNext"))->click();
-                results << tester->MemVars()->toPlainText();
+                    results << tester->MemVars()->toPlainText();
+                }
                 tester->close();
             });
         };
         readTester();
         w->findChild<QPushButton *>(QStringLiteral("BtnTestParse"))->click();
-        QCOMPARE(results.size(), 2);
-        // First record, then the third (two presses of Next).
-        QVERIFY2(results[0].contains(QString::fromUtf8("\nresult=\"KOVÁCS ANNA\"\n")),
-                 qPrintable(results[0]));
-        QVERIFY(results[0] != results[1]);
+        QCOMPARE(results.size(), 3);
+        auto variable = [](const QString &vars, const char *name) {
+            const QRegularExpression line(QStringLiteral("^%1=\"(.*)\"$").arg(QLatin1String(name)),
+                                          QRegularExpression::MultilineOption);
+            return line.match(vars).captured(1);
+        };
+        QStringList names;
+        for (const QString &vars : results) {
+            QVERIFY2(!variable(vars, "sNAME").isEmpty(), qPrintable(vars));
+            QCOMPARE(variable(vars, "result"), variable(vars, "sNAME").toUpper());
+            names << variable(vars, "sNAME");
+        }
+        QCOMPARE(names.first(), QString::fromUtf8("Kovács Anna"));
+        QCOMPARE(names.removeDuplicates(), 0);
 
-        // The sample plug-in: its functions are listed from the library, loading it is asked.
+        // The sample plug-in on the CITY field: its functions are listed from the library, and
+        // loading it is asked first.
         w->EditDllname()->setText(QStringLiteral(VELLUM_SAMPLE_PLUGIN));
         QVERIFY(test::Items(w->CBDLLfuncname()).contains(QStringLiteral("vellum_upper")));
         w->CBDLLfuncname()->setCurrentText(QStringLiteral("vellum_upper"));
@@ -550,12 +562,20 @@ private slots:
         m_ui->PushAnswer(core::Answer::Yes); // load the library
         readTester();
         w->findChild<QPushButton *>(QStringLiteral("BtnTestDll"))->click();
-        QCOMPARE(results.size(), 2);
-        QVERIFY2(results[0].startsWith(QLatin1String("** Source variables: ")),
-                 qPrintable(results[0]));
-        // The sample upper-cases ASCII letters of the first record's city, Győr.
-        QCOMPARE(results[0].section(QLatin1Char('\n'), -1), QString::fromUtf8("GYőR"));
-        QVERIFY(results[1] != results[0]);
+        QCOMPARE(results.size(), 3);
+        // The sample upper-cases the ASCII letters of each record's city.
+        engine::DbfDataset customers;
+        customers.SetFileName(m_folder->Path("customer.dbf"));
+        customers.Open();
+        for (const QString &text : results) {
+            QVERIFY2(text.startsWith(QLatin1String("** Source variables: ")), qPrintable(text));
+            QString city = QString::fromStdString(customers.FieldByName("CITY").AsString());
+            for (QChar &c : city)
+                if (c.unicode() < 128)
+                    c = c.toUpper();
+            QCOMPARE(text.section(QLatin1Char('\n'), -1), city);
+            customers.Next();
+        }
     }
 };
 
