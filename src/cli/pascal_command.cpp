@@ -19,6 +19,8 @@ struct PascalOptions {
     std::string source, target;
     core::TableOpenOptions open;
     bool disasm = false;
+    std::int64_t maxStatements = core::script::RunLimits{}.maxStatements;
+    std::size_t maxMemoryMb = core::script::RunLimits{}.maxMemoryBytes >> 20;
 };
 
 std::string FolderOf(const std::string &path)
@@ -41,10 +43,21 @@ void RegisterPascalCommand(CLI::App &app)
                     "created by the first write)");
     AddTableOptions(*cmd, opts->open);
     cmd->add_flag("--disasm", opts->disasm, "Print the listing of the compiled code");
+    cmd->add_option("--max-statements", opts->maxStatements,
+                    "Statements the run may execute (0: no limit)")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    cmd->add_option("--max-memory", opts->maxMemoryMb,
+                    "Megabytes the run may add to the program's memory (0: no limit)")
+        ->capture_default_str();
     cmd->callback([opts] {
         using namespace core::script;
         const std::string text = engine::ReadWholeFile(opts->file);
         ScriptEngine engine;
+        RunLimits limits;
+        limits.maxStatements = opts->maxStatements;
+        limits.maxMemoryBytes = opts->maxMemoryMb << 20;
+        engine.SetLimits(limits);
         const std::size_t slash = opts->file.find_last_of('/');
         engine.SetMainFileName(slash == std::string::npos ? opts->file
                                                           : opts->file.substr(slash + 1));

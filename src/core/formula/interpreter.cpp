@@ -371,6 +371,15 @@ int TInterpreter::FindBlock(bool whileBlock) const
     return -1;
 }
 
+bool TInterpreter::CountRound(std::size_t at)
+{
+    if (RoundLimit <= 0 || ++m_rounds <= RoundLimit)
+        return true;
+    Fail("Overflow loop round limit of the script (set max. " + std::to_string(RoundLimit) + ")",
+         at);
+    return false;
+}
+
 void TInterpreter::Run()
 {
     const std::string &s = Script;
@@ -379,6 +388,7 @@ void TInterpreter::Run()
     m_blocks.reserve(20);
     m_blocks.push_back(Block{0, 1, 0, 0});
     m_top = 0;
+    m_rounds = 0;
     int depth = 0;
     std::size_t pending = 0;
     bool dq = false, sq = false, comment = false;
@@ -457,6 +467,8 @@ void TInterpreter::Run()
                     if (result == 0) {
                         --m_top;
                     } else {
+                        if (!CountRound(static_cast<std::size_t>(top->active - 1)))
+                            return;
                         if (++top->count > WhileLimit) {
                             Fail("Overflow WHILE count limit (set max. " +
                                      std::to_string(WhileLimit) + ")",
@@ -581,6 +593,8 @@ void TInterpreter::Run()
             }
             // Counted like a re-test at the end of the body, so that CONTINUE cannot loop
             // for ever.
+            if (!CountRound(static_cast<std::size_t>(loop.active - 1)))
+                return;
             if (++loop.count > WhileLimit) {
                 Fail("Overflow WHILE count limit (set max. " + std::to_string(WhileLimit) + ")",
                      static_cast<std::size_t>(loop.active - 1));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -33,6 +34,10 @@ public:
     static constexpr int kWhileLimit = 65000;
     // The limit in force; the program keeps kWhileLimit, fuzzing lowers it to stay fast.
     int WhileLimit = kWhileLimit;
+    // Loop rounds of all loops of one run together: nested loops multiply, and each stays
+    // under WhileLimit. 0: no limit.
+    static constexpr std::int64_t kRoundLimit = 10'000'000;
+    std::int64_t RoundLimit = kRoundLimit;
     // Open blocks (procedure calls included) at most; deeper recursion fails.
     static constexpr int kMaxBlocks = 10000;
 
@@ -61,6 +66,9 @@ private:
     std::vector<std::pair<std::string, std::size_t>> m_procedures; // NAME, index of its "{"
     std::vector<Block> m_blocks; // slots above m_top keep the blocks popped last
     int m_top = 0;
+    std::int64_t m_rounds = 0;
+    // Counts a loop round of the run; false (after failing) past RoundLimit.
+    bool CountRound(std::size_t at);
     bool m_failed = false;
     std::string m_errorText;
     int m_errorPosition = 0;

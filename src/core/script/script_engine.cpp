@@ -125,8 +125,10 @@ RunResult ScriptEngine::Execute(bool stepMode)
     hooks.showMessage = m_showMessage;
     hooks.idle = m_idle;
     hooks.linePosition = m_line;
+    hooks.tick = m_tick;
     Runtime rt(*m_program, hooks);
     rt.maxDepth = m_maxDepth;
+    rt.limits = m_limits;
     const char stackProbe = 0;
     rt.stackBase = &stackProbe;
     rt.stackLimit = NativeStackBudget();
@@ -157,6 +159,8 @@ RunResult ScriptEngine::Execute(bool stepMode)
     };
     try {
         m_program->procs[0]->body->Run(rt);
+    } catch (const ScriptLimitExceeded &e) {
+        return fail(e.what(), "EScriptLimit", rt.limitPos, 0, 0);
     } catch (const ScriptHalt &) {
         return RunResult::Reset;
     } catch (const ScriptException &e) {

@@ -13,6 +13,7 @@
 
 #include "core/script/script_dataset.h"
 #include "core/script/script_lexer.h"
+#include "core/script/script_limits.h"
 
 #include <atomic>
 #include <functional>
@@ -67,6 +68,12 @@ public:
     void SetTargetDB(ScriptDataset *dataset) { m_target = dataset; }
     void SetFormCaption(const std::string &caption) { m_formCaption = caption; }
     void SetMaxCallDepth(int depth) { m_maxDepth = depth; }
+    // What a run may use; a run past a limit ends with an error naming it.
+    void SetLimits(const RunLimits &limits) { m_limits = limits; }
+    const RunLimits &Limits() const { return m_limits; }
+    // Called about every 65,536 statements while a script runs: the host handles its events
+    // there (a Reset from it stops the run).
+    void SetTickCallback(std::function<void()> fn) { m_tick = std::move(fn); }
 
     // Compiling. Messages carry severity, text and position; Compile returns success.
     bool Compile(const std::string &text);
@@ -109,6 +116,8 @@ private:
     ScriptDataset *m_target = nullptr;
     std::string m_formCaption = "Editor";
     int m_maxDepth = 1000;
+    RunLimits m_limits;
+    std::function<void()> m_tick;
 
     std::unique_ptr<CompiledProgram> m_program;
     std::vector<CompileMessage> m_messages;

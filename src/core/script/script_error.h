@@ -57,4 +57,16 @@ public:
     const char *what() const noexcept override { return "Script reset"; }
 };
 
+// A run went past one of its limits (statements, memory). Like a reset it passes every
+// try/except of the script, so that a script cannot catch it and go on; the run ends with
+// this error.
+class ScriptLimitExceeded : public ScriptHalt {
+public:
+    explicit ScriptLimitExceeded(std::string message) : m_message(std::move(message)) {}
+    const char *what() const noexcept override { return m_message.c_str(); }
+
+private:
+    std::string m_message;
+};
+
 } // namespace vellum::core::script

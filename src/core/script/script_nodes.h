@@ -322,10 +322,10 @@ public:
         Value a = left->Eval(rt);
         const Value b = right->Eval(rt);
         std::string s = a.kind == ValueKind::String ? std::move(a.s) : ToStr(a);
-        if (b.kind == ValueKind::String)
-            s += b.s;
-        else
-            s += ToStr(b);
+        const std::string bs = b.kind == ValueKind::String ? std::string() : ToStr(b);
+        const std::string &tail = b.kind == ValueKind::String ? b.s : bs;
+        rt.CheckStringSize(*this, s.size() + tail.size());
+        s += tail;
         return Value::Str(std::move(s));
     }
     ExprPtr left, right;
@@ -335,7 +335,14 @@ class DynBinaryExpr : public Expr {
 public:
     DynBinaryExpr(Op op, ExprPtr l, ExprPtr r) : op(op), left(std::move(l)), right(std::move(r)) {}
     const char *Kind() const override { return "Op"; }
-    Value Eval(Runtime &rt) override { return DynBinary(op, left->Eval(rt), right->Eval(rt)); }
+    Value Eval(Runtime &rt) override
+    {
+        Value a = left->Eval(rt);
+        Value b = right->Eval(rt);
+        if (op == Op::Add && a.kind == ValueKind::String && b.kind == ValueKind::String)
+            rt.CheckStringSize(*this, a.s.size() + b.s.size());
+        return DynBinary(op, a, b);
+    }
     Op op;
     ExprPtr left, right;
 };

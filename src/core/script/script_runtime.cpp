@@ -5,6 +5,9 @@
 #include "core/script/script_nodes.h"
 #include "engine/error.h"
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace vellum::core::script {
 
 Runtime::Runtime(const CompiledProgram &program, RunHooks hooks)
@@ -21,6 +24,56 @@ void Runtime::UpdateAttention()
 {
     attention.store(stopRequested.load() || !breakpoints.empty() || command != DebugCommand::Run,
                     std::memory_order_relaxed);
+}
+
+namespace {
+// The resident size of the process (Linux: /proc/self/statm); 0 when unknown.
+std::size_t ResidentBytes()
+{
+    std::FILE *f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr)
+        return 0;
+    unsigned long size = 0, resident = 0;
+    const int read = std::fscanf(f, "%lu %lu", &size, &resident);
+    std::fclose(f);
+    return read == 2 ? static_cast<std::size_t>(resident) *
+                           static_cast<std::size_t>(sysconf(_SC_PAGESIZE))
+                     : 0;
+}
+} // namespace
+
+void Runtime::OnChunk(const Stmt &stmt)
+{
+    limitPos = stmt.pos; // where a limit error is reported
+    statements += kCheckEvery - countdown;
+    countdown = kCheckEvery;
+    if (limits.maxStatements > 0 && statements > limits.maxStatements)
+        throw ScriptLimitExceeded("The script ran more than " +
+                                  std::to_string(limits.maxStatements) +
+                                  " statements (the statement limit of a run)");
+    if (limits.maxMemoryBytes > 0) {
+        const std::size_t now = ResidentBytes();
+        if (startMemory == 0)
+            startMemory = now;
+        else if (now > startMemory && now - startMemory > limits.maxMemoryBytes)
+            throw ScriptLimitExceeded("The script used more than " +
+                                      std::to_string(limits.maxMemoryBytes >> 20) +
+                                      " MB of memory (the memory limit of a run)");
+    }
+    if (hooks.tick)
+        hooks.tick();
+    if (stopRequested.load())
+        throw ScriptHalt();
+}
+
+void Runtime::CheckStringSize(const Node &node, std::size_t bytes)
+{
+    if (limits.maxStringBytes == 0 || bytes <= limits.maxStringBytes)
+        return;
+    limitPos = node.pos;
+    throw ScriptLimitExceeded("A string of " + std::to_string(bytes) +
+                              " bytes is longer than the limit of " +
+                              std::to_string(limits.maxStringBytes) + " bytes");
 }
 
 void Runtime::RequestStop()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/script/script_class.h"
+#include "core/script/script_limits.h"
 #include "core/script/script_program.h"
 
 #include <atomic>
@@ -20,11 +21,14 @@ struct Frame {
     Frame *parent = nullptr; // the frame of the routine this one is nested in
 };
 
-// What the host gives a run: message output, the pause loop and position reports.
+// What the host gives a run: message output, the pause loop, position reports, and a call
+// now and then while the script runs (the host handles its events there; a stop request made
+// from it ends the run).
 struct RunHooks {
     std::function<void(const std::string &)> showMessage;
     std::function<void()> idle;
     std::function<void(const std::string &file, int row, int col)> linePosition;
+    std::function<void()> tick;
 };
 
 enum class DebugCommand { None, Run, StepInto, StepOver, Pause };
@@ -46,6 +50,15 @@ public:
     std::size_t stackLimit = 0;
     std::mt19937_64 random{5489u};
 
+    // Limits: statements are counted down in chunks; at the end of each chunk the limits are
+    // checked and the host's tick runs.
+    static constexpr std::int64_t kCheckEvery = 1 << 16;
+    RunLimits limits;
+    std::int64_t countdown = kCheckEvery;
+    std::int64_t statements = 0;
+    std::size_t startMemory = 0;
+    SourcePos limitPos; // the statement at the last check
+
     // Set while anything must look at each statement: a stop request, breakpoints, stepping.
     std::atomic<bool> attention{false};
     std::atomic<bool> stopRequested{false};
@@ -63,6 +76,10 @@ public:
 
     void UpdateAttention();
     void OnStatement(const Stmt &stmt);
+    // The end of a chunk of statements: the limits and the host's tick.
+    void OnChunk(const Stmt &stmt);
+    // A string about to be made of this many bytes; fails past the limit.
+    void CheckStringSize(const Node &node, std::size_t bytes);
     void RequestStop();
 
     // A script exception of the named class at the node's place.
@@ -81,6 +98,8 @@ public:
 
 inline Flow Stmt::Run(Runtime &rt)
 {
+    if (--rt.countdown <= 0)
+        rt.OnChunk(*this);
     if (rt.attention.load(std::memory_order_relaxed) && traced)
         rt.OnStatement(*this);
     try {

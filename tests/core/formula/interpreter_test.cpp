@@ -93,3 +93,23 @@ TEST(Interpreter, TwoThousandStatementsRun)
     EXPECT_FALSE(interpreter.Failed()) << interpreter.ErrorText().substr(0, 80);
     EXPECT_TRUE(HasLine(calc, "x=2000"));
 }
+
+TEST(Interpreter, NestedLoopsStopAtTheRoundLimitOfTheRun)
+{
+    // Each loop stays under the WHILE limit; together they would run 1000^3 rounds.
+    TCalcul calc;
+    TInterpreter interpreter;
+    interpreter.Calcul = &calc;
+    interpreter.RoundLimit = 100000;
+    interpreter.Script = "i:=0; WHILE i<1000 DO { i:=i+1; j:=0; WHILE j<1000 DO { j:=j+1; "
+                         "k:=0; WHILE k<1000 DO { k:=k+1; } } } END.";
+    interpreter.Execute();
+    EXPECT_TRUE(interpreter.Failed());
+    EXPECT_EQ(interpreter.ErrorText(), "Overflow loop round limit of the script (set max. 100000)");
+    // The count starts again with every run.
+    interpreter.Script = "i:=0; WHILE i<60000 DO { i:=i+1; } END.";
+    interpreter.Execute();
+    EXPECT_FALSE(interpreter.Failed()) << interpreter.ErrorText();
+    interpreter.Execute();
+    EXPECT_FALSE(interpreter.Failed()) << interpreter.ErrorText();
+}
