@@ -159,7 +159,6 @@ int main(int argc, char **argv)
     mainForm.DatabaseFileOpener = [&](const std::string &path) {
         return gui::OpenDatabaseFile(mainForm, *dataModule, path);
     };
-    mainForm.OnAllClosed = [&] { dataModule->CloseConnections(); };
 
     gui::InstallWindowTexts(settings);
 
@@ -212,6 +211,10 @@ int main(int argc, char **argv)
     gui::TFToolSQLManager sqlManager(*dataModule);
     sqlManager.SetTracker(&mainForm.Tracker());
     mainForm.SetToolWindow(gui::TFAlt_MainForm::SqlManager, &sqlManager);
+    mainForm.OnAllClosed = [&] {
+        sqlManager.Clear(); // its query runs over a shared connection
+        dataModule->CloseConnections();
+    };
 
     gui::TFAlt_Intro splash;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -538,7 +538,7 @@ void TFToolSQLManager::SelectTab(int index)
 void TFToolSQLManager::UpdateActions()
 {
     const bool result = m_bound && m_userQuery != nullptr;
-    const bool running = m_run.Running();
+    const bool running = m_scriptRunning;
     for (QAction *action : m_resultActions)
         action->setEnabled(result && !running);
     for (const char *name : {"Act_DBaseOpen", "Act_UserSQLOpen", "Act_SQLEsqlprev",
@@ -583,6 +583,11 @@ void TFToolSQLManager::Reset()
     m_followFields->clear();
     m_chooseFields->clear();
     ShowDescriptor();
+}
+
+void TFToolSQLManager::Clear()
+{
+    Guarded([this] { Reset(); });
 }
 
 bool TFToolSQLManager::ChooseSource(bool wholeQueryPage)
@@ -983,11 +988,13 @@ void TFToolSQLManager::RunScript()
         m_progress->setValue(done);
         ShowLog();
     };
+    m_scriptRunning = true;
     UpdateActions();
     struct Finish {
         TFToolSQLManager &w;
         ~Finish()
         {
+            w.m_scriptRunning = false;
             w.m_progress->hide();
             w.m_stop->hide();
             w.m_run.ProcessMessages = nullptr;

@@ -82,6 +82,8 @@ public:
     void RefreshList();
     // Shows the entry of the list (a table, or a definition loaded from its file).
     void ChooseEntry(int row);
+    // Forgets the source and empties the window (before the shared connections close).
+    void Clear();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -141,6 +143,7 @@ private:
     std::unique_ptr<FollowObserver> m_follower;
     bool m_bound = false; // the result grid's source has the query
     bool m_initialised = false;
+    bool m_scriptRunning = false; // a script runs: other commands wait
     int m_lastListIndex = -1;
 
     QList<QAction *> m_resultActions;
