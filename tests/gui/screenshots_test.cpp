@@ -14,6 +14,7 @@
 #include "engine/sql/sqlite_connection.h"
 #include "gui/data_module.h"
 #include "gui/datasources/db_sourcing_form.h"
+#include "gui/editor/code_editor.h"
 #include "gui/grids/fr_grid_plus.h"
 #include "gui/grids/fr_lx_grid.h"
 #include "gui/grids/lx_db_search_grid.h"
@@ -34,7 +35,6 @@
 #include "gui/tool_form.h"
 #include "gui/tools/db_info_form.h"
 #include "gui/tools/sql_manager_form.h"
-#include "gui/editor/code_editor.h"
 #include "gui_test_env.h"
 
 #include <QAction>
@@ -336,9 +336,10 @@ private slots:
             // which is chosen.
             const std::string payments = folder.Path("payments.dbf");
             for (const char *ext : {".dbf", ".cdx"})
-                std::filesystem::copy_file(std::string(VELLUM_TEST_DATA) + "/dbf/payments" + ext,
-                                           folder.Path(QStringLiteral("payments") + QLatin1String(ext)),
-                                           std::filesystem::copy_options::overwrite_existing);
+                std::filesystem::copy_file(
+                    std::string(VELLUM_TEST_DATA) + "/dbf/payments" + ext,
+                    folder.Path(QStringLiteral("payments") + QLatin1String(ext)),
+                    std::filesystem::copy_options::overwrite_existing);
             engine::DbfDataset paymentsTable;
             paymentsTable.SetFileName(payments);
             paymentsTable.Open();
@@ -385,12 +386,13 @@ private slots:
                 db.Connect();
                 db.Execute("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT, county TEXT, "
                            "people INTEGER, founded DATE)");
-                db.Execute("INSERT INTO towns VALUES (1, 'Budapest', 'Pest', 1706851, '1873-11-17'),"
-                           " (2, 'Debrecen', 'Hajdú-Bihar', 199520, '1361-05-20'),"
-                           " (3, 'Szeged', 'Csongrád-Csanád', 158797, '1247-01-01'),"
-                           " (4, 'Pécs', 'Baranya', 140237, '1009-08-23'),"
-                           " (5, 'Győr', 'Győr-Moson-Sopron', 129301, '1271-01-01'),"
-                           " (6, 'Eger', 'Heves', 50967, '1004-01-01')");
+                db.Execute(
+                    "INSERT INTO towns VALUES (1, 'Budapest', 'Pest', 1706851, '1873-11-17'),"
+                    " (2, 'Debrecen', 'Hajdú-Bihar', 199520, '1361-05-20'),"
+                    " (3, 'Szeged', 'Csongrád-Csanád', 158797, '1247-01-01'),"
+                    " (4, 'Pécs', 'Baranya', 140237, '1009-08-23'),"
+                    " (5, 'Győr', 'Győr-Moson-Sopron', 129301, '1271-01-01'),"
+                    " (6, 'Eger', 'Heves', 50967, '1004-01-01')");
                 db.Execute("CREATE TABLE counties (name TEXT PRIMARY KEY, seat TEXT)");
             }
             engine::AliasStore aliases;
@@ -439,7 +441,6 @@ private slots:
             TFInh_SaveForm::SetComponentTextLoader(nullptr);
         }
     }
-
 
     void preferencesInBothLanguagesAndTwoSchemes()
     {

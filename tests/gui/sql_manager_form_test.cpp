@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolBar>
@@ -222,6 +224,25 @@ private slots:
             QVERIFY2(log.contains(QString::fromUtf8(expected)), qPrintable(log));
         QCOMPARE(log.count(QStringLiteral("--------------------")), 3);
         QVERIFY(!w.RunProgress()->isVisible());
+
+        // A long script shows its progress and stops between two statements on Stop.
+        QStringList inserts;
+        for (int i = 0; i < 200; ++i)
+            inserts << QStringLiteral("insert into cities values (%1, 'Town %1', 1)").arg(100 + i)
+                    << QStringLiteral(";");
+        w.MemSQLText()->SetPlainText(inserts.join(QLatin1Char('\n')));
+        QTimer::singleShot(0, &w, [&w] {
+            QVERIFY(w.RunProgress()->isVisible());
+            QCOMPARE(w.RunProgress()->maximum(), 200);
+            QVERIFY(!w.Action(QStringLiteral("Act_SQLEsqlexec"))->isEnabled());
+            QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("BtnSQLStop")),
+                              Qt::LeftButton);
+        });
+        Click(w, "Act_SQLEsqlBatchrun");
+        QVERIFY2(Log(w).endsWith(QStringLiteral("Stopped before line 3.")), qPrintable(Log(w)));
+        QVERIFY(!w.RunProgress()->isVisible());
+        TypeScript(w, {QStringLiteral("delete from cities where id >= 100")});
+        Click(w, "Act_SQLEsqlexec");
 
         // Five statements, the fourth fails: it is named with its line, the three before stay,
         // the fifth never runs.

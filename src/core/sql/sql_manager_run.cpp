@@ -107,6 +107,8 @@ SqlScriptResult SqlManagerRun::RunScript(engine::QueryDataset &query, std::strin
     m_runner.SetSQLTextFrom(text);
     SqlScriptResult result;
     result.total = static_cast<int>(m_runner.StatementRanges().size());
+    if (OnProgress)
+        OnProgress(0, result.total);
     const auto progress = [&] {
         ++result.ran;
         if (OnProgress)

@@ -43,7 +43,8 @@ public:
 
     // Lets pending user-interface work run after each statement (a Stop arrives here).
     std::function<void()> ProcessMessages;
-    // After each statement of a script: the statements done and the script's total.
+    // Before a script's first statement and after each one: the statements done and the
+    // script's total.
     std::function<void(int done, int total)> OnProgress;
 
     // Asks a running script to stop before its next statement.

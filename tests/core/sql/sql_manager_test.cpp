@@ -183,17 +183,14 @@ protected:
 
 TEST_F(SqlManagerRunOnSqlite, RunsAScriptWithATimingPerStatement)
 {
-    int progressCalls = 0;
-    m_run.OnProgress = [&](int done, int total) {
-        ++progressCalls;
-        EXPECT_EQ(total, 3);
-        EXPECT_EQ(done, progressCalls);
-    };
+    std::vector<std::pair<int, int>> progress;
+    m_run.OnProgress = [&](int done, int total) { progress.emplace_back(done, total); };
     const core::SqlScriptResult result =
         m_run.RunScript(*m_query, "insert into t values (1)\n;\ninsert into t values (2)\n;\n"
                                   "// a comment\ninsert into t values (3)");
     EXPECT_EQ(result.ran, 3);
     EXPECT_EQ(result.failedLine, 0);
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
     EXPECT_EQ(Scalar("select group_concat(n) from t"), "1,2,3");
     EXPECT_EQ(TimingLines(), 3u);
     EXPECT_EQ(Count(m_run.Log().Lines(), "--------------------"), 3u);
