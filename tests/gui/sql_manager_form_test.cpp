@@ -13,6 +13,7 @@
 #include "gui/editor/code_editor.h"
 #include "gui/grids/db_grid_plus.h"
 #include "gui/grids/fr_lx_grid.h"
+#include "gui/grids/lx_db_search_grid.h"
 #include "gui/options_form.h"
 #include "gui/tools/sql_manager_form.h"
 #include "gui_test_env.h"
@@ -117,7 +118,14 @@ class SqlManagerFormTest : public QObject {
         for (int i = 0; i < lines.size(); ++i) {
             if (i > 0)
                 QTest::keyClick(editor, Qt::Key_Return);
-            QTest::keyClicks(editor, lines[i]);
+            // Letters beyond ASCII ("é", "ő") go as key events that carry the text only.
+            for (const QChar ch : lines[i]) {
+                if (ch.unicode() < 128)
+                    QTest::keyClick(editor, ch.toLatin1());
+                else
+                    QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(ch),
+                                        Qt::NoModifier);
+            }
         }
         QCOMPARE(editor->PlainText(), lines.join(QLatin1Char('\n')));
     }
@@ -198,6 +206,8 @@ private slots:
         // The alias's tables are listed; one is shown read-only in the grid.
         OpenDatabase(w, alias);
         QCOMPARE(w.Mode(), 0);
+        if (postgres) // the password was given in the login dialog, so it was there to leak
+            QCOMPARE(m_ui->LoginRequests().size(), std::size_t{1});
         QVERIFY2(Items(w.LBdbsql()).contains(QStringLiteral("cities")),
                  qPrintable(Items(w.LBdbsql()).join(',')));
         ClickItem(w.LBdbsql(), QStringLiteral("cities"));
@@ -290,10 +300,11 @@ private slots:
         ClickTab(w, 2);
         TypeInto(w.EditTblShortName(), QStringLiteral("big_") + alias);
         TypeInto(w.EditTblLangName(), QStringLiteral("Big cities"));
-        w.LBDBChooseFields()->setCurrentRow(1);
-        QTest::mouseDClick(
-            w.LBDBChooseFields()->viewport(), Qt::LeftButton, {},
-            w.LBDBChooseFields()->visualItemRect(w.LBDBChooseFields()->item(1)).center());
+        // A double click on a field of the result adds it to the follow fields.
+        QListWidget *fields = w.LBDBChooseFields();
+        const QPoint nameAt = fields->visualItemRect(fields->item(1)).center();
+        QTest::mouseClick(fields->viewport(), Qt::LeftButton, {}, nameAt);
+        QTest::mouseDClick(fields->viewport(), Qt::LeftButton, {}, nameAt);
         QCOMPARE(Items(w.LBFollowFields()), QStringList{QStringLiteral("name")});
         Click(w, "Act_SQLFileSave"); // no file yet: saved as new
         const std::string file = w.DefinitionFile();

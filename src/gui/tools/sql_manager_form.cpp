@@ -77,30 +77,12 @@ std::string TrS(const char *text)
     return Tr(text).toStdString();
 }
 
-std::vector<std::string> Lines(const QString &text)
-{
-    std::vector<std::string> lines;
-    for (const QString &line : text.split(QLatin1Char('\n')))
-        lines.push_back(line.toStdString());
-    while (!lines.empty() && core::IsBlank(lines.back()))
-        lines.pop_back();
-    return lines;
-}
-
 QString Joined(const std::vector<std::string> &lines)
 {
     QStringList joined;
     for (const std::string &line : lines)
         joined << Q(line);
     return joined.join(QLatin1Char('\n'));
-}
-
-QStringList Items(const QListWidget &list)
-{
-    QStringList items;
-    for (int i = 0; i < list.count(); ++i)
-        items << list.item(i)->text();
-    return items;
 }
 
 std::vector<std::string> ItemsStd(const QListWidget &list)

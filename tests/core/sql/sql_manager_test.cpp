@@ -253,7 +253,7 @@ TEST_F(SqlManagerRunOnSqlite, ExecuteRunsTheFirstStatementAndGivesTheQueryBack)
     m_query->Open();
     EXPECT_TRUE(m_run.Execute(*m_query, "insert into t values (1)\n;\ninsert into t values (2)"));
     EXPECT_EQ(Scalar("select group_concat(n) from t"), "9,1");
-    EXPECT_EQ(m_query->SQLText(), "select n from t");
+    EXPECT_EQ(m_query->SQL(), Lines{"select n from t"});
     EXPECT_TRUE(m_query->Active());
     EXPECT_EQ(m_query->RecordCount(), 2);
     EXPECT_EQ(m_run.History().Lines(),
@@ -261,7 +261,7 @@ TEST_F(SqlManagerRunOnSqlite, ExecuteRunsTheFirstStatementAndGivesTheQueryBack)
 
     // A failure is logged and the query is given back all the same.
     EXPECT_FALSE(m_run.Execute(*m_query, "delete from nowhere"));
-    EXPECT_EQ(m_query->SQLText(), "select n from t");
+    EXPECT_EQ(m_query->SQL(), Lines{"select n from t"});
     EXPECT_TRUE(m_query->Active());
     EXPECT_NE(
         std::find(m_run.Log().Lines().begin(), m_run.Log().Lines().end(), "Error SQL in line: 1"),
@@ -276,5 +276,7 @@ TEST_F(SqlManagerRunOnSqlite, OpenMakesTheFirstStatementTheResult)
     EXPECT_EQ(m_query->FieldNames(), (Lines{"tens"}));
     EXPECT_EQ(m_query->RecordCount(), 2);
     EXPECT_EQ(Scalar("select count(*) from t"), "2"); // the second statement never ran
+    // The whole text went to the history.
+    EXPECT_EQ(m_run.History().Back(), "delete from t");
     EXPECT_EQ(m_run.History().Back(), "select n * 10 as tens\nfrom t");
 }
