@@ -429,7 +429,7 @@ private slots:
             sql.MemSQLText()->SetPlainText(
                 QStringLiteral("update towns set people = people + 1 where id = 4\n;\n"
                                "insert into counties values ('Heves', 'Eger')\n;\n"
-                               "// the seat of Baranya\n"
+                               "-- the seat of Baranya\n"
                                "insert into counties values ('Baranya', 'Pécs')\n;\n"
                                "insert into countys values ('Pest', 'Budapest')\n;\n"
                                "delete from counties"));

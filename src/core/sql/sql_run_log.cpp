@@ -18,13 +18,13 @@ std::string ReplaceFirst(std::string text, std::string_view placeholder, std::st
     return text;
 }
 
-// The statement's first non-blank line, shortened for the log.
+// The statement's first line that is neither blank nor a "--" comment, shortened for the log.
 std::string StatementHead(std::string_view statement)
 {
     constexpr std::size_t kMaxHead = 120;
     for (const std::string &line : SplitText(statement, '\n')) {
         const std::string_view trimmed = Trim(line);
-        if (trimmed.empty())
+        if (trimmed.empty() || trimmed.starts_with("--"))
             continue;
         if (trimmed.size() <= kMaxHead)
             return std::string(trimmed);

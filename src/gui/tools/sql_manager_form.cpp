@@ -59,6 +59,7 @@ namespace {
 
 constexpr const char *kDescriptor = "DbSource";
 constexpr const char *kMemoText = "<< Memo >>";
+constexpr int kMaxFittedColumn = 320;
 constexpr const char *kSqlFileFilter =
     "SQL script file (*.sql)|*.sql|Text file (*.txt)|*.txt|All files (*.*)|*.*";
 
@@ -142,6 +143,7 @@ TFToolSQLManager::TFToolSQLManager(TFDM_Compo &dataModule, QWidget *parent)
     m_descriptor->setObjectName(QStringLiteral("StrGrSdb"));
     m_descriptor->verticalHeader()->hide();
     m_descriptor->horizontalHeader()->setStretchLastSection(true);
+    m_descriptor->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_descriptor->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_descriptor->verticalHeader()->setDefaultSectionSize(m_descriptor->fontMetrics().height() + 6);
 
@@ -197,7 +199,7 @@ TFToolSQLManager::TFToolSQLManager(TFDM_Compo &dataModule, QWidget *parent)
     split->addWidget(right);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 4);
-    split->setSizes({220, 700});
+    split->setSizes({300, 680});
 
     auto *layout = new QVBoxLayout(client);
     layout->setContentsMargins(4, 0, 4, 4);
@@ -854,6 +856,11 @@ void TFToolSQLManager::MakeGridReadonly()
         return;
     m_grid->RebuildColumns();
     m_grid->SetGridReadonly(true);
+    // A result is read, not typed into: its columns fit their texts, within reason.
+    TDBGridPlus *grid = m_grid->Grid();
+    grid->resizeColumnsToContents();
+    for (int c = 0; c < grid->horizontalHeader()->count(); ++c)
+        grid->setColumnWidth(c, std::min(grid->columnWidth(c), kMaxFittedColumn));
     if (m_grid->Grid()->model() && m_grid->Grid()->model()->columnCount() > 0)
         m_grid->Grid()->setCurrentIndex(
             m_grid->Grid()->model()->index(std::max(m_grid->Grid()->currentIndex().row(), 0), 0));

@@ -41,7 +41,7 @@ std::size_t Count(const Lines &lines, const std::string &text)
 TEST(SqlRunLog, WritesTimingAndErrorEntries)
 {
     core::SqlRunLog log;
-    log.AddTiming("  insert into t\r\n values (1)", 2, 1.5);
+    log.AddTiming("-- one row\r\n  insert into t\r\n values (1)", 2, 1.5);
     log.AddError("select nothing", 5, "no such column: nothing\nsecond line");
     EXPECT_EQ(log.Lines(),
               (Lines{"insert into t", "Execute time 2. row : 1.500 sec.", "--------------------",
