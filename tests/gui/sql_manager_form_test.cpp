@@ -1,13 +1,15 @@
 // The SQL manager window on an SQLite alias and on a PostgreSQL alias (the test's own server),
 // driven as a user does: the alias chosen in the data source dialog, its tables listed, one
 // shown read-only, scripts run from the editor with their log, a failing statement named by
-// its line, the history, and an SQL definition saved as ".sqm", listed and opened again,
-// without the password anywhere in the file, the log or the history.
+// its line, a long script stopped, the history, and an SQL definition saved as ".sqm", listed
+// and opened again, without the password anywhere in the file, the log or the history. Field
+// choose and database following reach other windows through the recent window list.
 #include "core/holder_cipher.h"
 #include "core/sql/sql_definition.h"
 #include "engine/file_io.h"
 #include "engine/sql/query_dataset.h"
 #include "engine/sql/sql_connection.h"
+#include "gui/active_window_tracker.h"
 #include "gui/data_module.h"
 #include "gui/datasources/db_sourcing_form.h"
 #include "gui/editor/code_editor.h"
@@ -24,6 +26,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -152,6 +155,10 @@ private slots:
             std::unique_ptr<engine::SqlConnection> db = engine::MakeConnection(lite);
             db->Connect();
             SetUpCities(*db);
+            db->Execute(
+                "CREATE TABLE events (id INTEGER PRIMARY KEY, title VARCHAR(20), held DATE)");
+            db->Execute("INSERT INTO events VALUES (1, 'Fair', '2024-05-01'), (2, 'Market', "
+                        "'2024-06-12'), (3, 'Concert', '2024-07-30')");
         }
         engine::AliasStore aliases;
         aliases.Set(lite);
@@ -176,6 +183,84 @@ private slots:
     {
         if (m_dm)
             m_dm->CloseConnections();
+    }
+
+    // Field choose writes the selected result field into the string grid of the window used
+    // last (a date between double quotes, a number without); database following moves the
+    // data grid of a recently used window to the result's record by the follow fields.
+    void fieldChooseAndDatabaseFollowing()
+    {
+        QWidget frame;
+        auto *documents = new QMdiArea(&frame);
+        ActiveWindowTracker tracker(frame, *documents);
+        TFToolSQLManager w(*m_dm);
+        w.SetTracker(&tracker);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        OpenDatabase(w, QStringLiteral("lite"));
+        ClickItem(w.LBdbsql(), QStringLiteral("events"));
+        QCOMPARE(GridRows(w), 3);
+        TDBGridPlus *result = w.FR_LxSQLGrid()->MyDBSearchGrid();
+        engine::Dataset &events = *w.UserQuery();
+
+        auto other = std::make_unique<QWidget>();
+        auto *strings = new QTableWidget(3, 3, other.get());
+        other->show();
+        other->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(other.get()));
+        strings->setFocus();
+        strings->setCurrentCell(1, 2);
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+
+        const int heldColumn = 2;
+        result->setFocus();
+        result->setCurrentIndex(result->model()->index(1, heldColumn));
+        QCOMPARE(QString::fromStdString(result->SelectedField()->FieldName()),
+                 QStringLiteral("held"));
+        const QString held = QString::fromStdString(events.FieldByName("held").EditText());
+        QVERIFY(!held.isEmpty());
+        Click(w, "Act_TBDBFieldChoose");
+        QCOMPARE(strings->item(1, 2)->text(), QLatin1Char('"') + held + QLatin1Char('"'));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        result->setCurrentIndex(result->model()->index(2, 0));
+        Click(w, "Act_TBDBFieldChoose");
+        QCOMPARE(strings->item(1, 2)->text(), QStringLiteral("3"));
+        other.reset(); // gone windows are skipped from now on
+
+        // A data grid over the same table in another window follows the result by "title".
+        std::unique_ptr<engine::Dataset> table = m_dm->Session().OpenTable("lite", "events");
+        QWidget follower;
+        auto *grid = new TDBGridPlus(&follower);
+        grid->SetDataset(table.get());
+        follower.show();
+        follower.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&follower));
+        grid->setFocus();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        ClickTab(w, 2);
+        QListWidget *fields = w.LBDBChooseFields();
+        const QPoint titleAt =
+            fields
+                ->visualItemRect(
+                    fields->findItems(QStringLiteral("title"), Qt::MatchExactly).first())
+                .center();
+        QTest::mouseClick(fields->viewport(), Qt::LeftButton, {}, titleAt);
+        QTest::mouseDClick(fields->viewport(), Qt::LeftButton, {}, titleAt);
+        Click(w, "Act_TBDBFollowing");
+        QVERIFY(w.Action(QStringLiteral("Act_TBDBFollowing"))->isChecked());
+        table->First();
+        Click(w, "TorzsDataSetLast");
+        QCOMPARE(table->FieldByName("title").EditText(), std::string("Concert"));
+        Click(w, "TorzsDataSetPrior");
+        QCOMPARE(table->FieldByName("title").EditText(), std::string("Market"));
+        // Switched off, the grid stays where it is.
+        Click(w, "Act_TBDBFollowing");
+        Click(w, "TorzsDataSetFirst");
+        QCOMPARE(table->FieldByName("title").EditText(), std::string("Market"));
+        grid->SetDataset(nullptr);
     }
 
     void listsRunsSavesAndReopens_data()
@@ -327,6 +412,25 @@ private slots:
                      text.c_str());
         for (const std::string &line : w.Run().History().Lines())
             QVERIFY(line.find(password) == std::string::npos);
+
+        // Save as new over an existing file asks first and overwrites only on Yes.
+        ClickTab(w, 2);
+        TypeInto(w.EditTblLangName(), QStringLiteral("Large cities"));
+        m_ui->TakeTexts();
+        m_ui->PushAnswer(core::Answer::No);
+        Click(w, "Act_SQLSaveAsNew");
+        const std::vector<std::string> asked = m_ui->TakeTexts();
+        QCOMPARE(asked.size(), std::size_t{1});
+        QVERIFY2(asked[0].starts_with("File is exists!\r\nOverwrite " + file), asked[0].c_str());
+        QCOMPARE(engine::ReadWholeFile(file), bytes);
+        m_ui->PushAnswer(core::Answer::Yes);
+        Click(w, "Act_SQLSaveAsNew");
+        QVERIFY(engine::ReadWholeFile(file) != bytes);
+        QCOMPARE(m_ui->TakeTexts().size(), std::size_t{1});
+        TypeInto(w.EditTblLangName(), QStringLiteral("Big cities"));
+        Click(w, "Act_SQLFileSave"); // the file is there: saved without a question
+        const std::vector<std::string> shown = m_ui->TakeTexts();
+        QVERIFY2(shown.empty(), shown.empty() ? "" : shown[0].c_str());
 
         // A new window lists the definition and opens it again.
         TFToolSQLManager again(*m_dm);

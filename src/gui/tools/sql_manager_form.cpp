@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -1089,12 +1090,16 @@ void TFToolSQLManager::FieldChoose()
         }
         if (!found)
             continue;
+        // The window gets the focus back on the control that took the value; a document
+        // window is reached through the main window first.
         if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget())) {
-            if (QWidget *frame = sub->window())
-                frame->activateWindow();
+            sub->window()->activateWindow();
+            if (QMdiArea *area = sub->mdiArea())
+                area->setActiveSubWindow(sub);
+        } else {
+            window->activateWindow();
         }
-        window->activateWindow();
-        window->setFocus();
+        control->setFocus();
         return;
     }
 }
