@@ -231,6 +231,7 @@ TFToolSQLManager::~TFToolSQLManager()
     if (m_userQuery) {
         m_run.Runner().Notification(m_userQuery.get());
         m_userQuery->Close();
+        m_userQuery.reset(); // before the observer that it tells of its moves
     }
 }
 
