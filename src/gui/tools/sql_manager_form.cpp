@@ -125,9 +125,6 @@ TFToolSQLManager::TFToolSQLManager(TFDM_Compo &dataModule, QWidget *parent)
     setMinimumSize(640, 420 + TitleHeight());
     ProjectHolder.SeparateChar = '|';
     m_follower = std::make_unique<FollowObserver>(*this);
-    m_run.Log().timingFormat = TrS("Execute time %d. row : %*.*f sec.");
-    m_run.Log().errorFormat = TrS("Error SQL in line: %d");
-    m_run.stoppedFormat = TrS("Stopped before line %d.");
     QWidget *client = ClientArea();
 
     // The left side: the mode, the list and the source's properties.
@@ -459,6 +456,10 @@ QAction *TFToolSQLManager::Action(const QString &name) const
 
 void TFToolSQLManager::Guarded(const std::function<void()> &command)
 {
+    // The log's texts in the language chosen now (it can change while the program runs).
+    m_run.Log().timingFormat = TrS("Execute time %d. row : %*.*f sec.");
+    m_run.Log().errorFormat = TrS("Error SQL in line: %d");
+    m_run.stoppedFormat = TrS("Stopped before line %d.");
     RunGuarded(m_dm.Interaction(), command);
     ShowLog();
     UpdateActions();
