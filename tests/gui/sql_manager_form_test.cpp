@@ -263,6 +263,26 @@ private slots:
         grid->SetDataset(nullptr);
     }
 
+    // The editor's text saved to a script file and read back from it.
+    void editorTextToAndFromAFile()
+    {
+        TFToolSQLManager w(*m_dm);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ClickTab(w, 1);
+        TypeScript(
+            w, {QStringLiteral("select 'Pécs'"), QStringLiteral(";"), QStringLiteral("select 2")});
+        const std::string path = m_folder->Path("script.sql");
+        m_ui->PushFile(path);
+        Click(w, "Act_SQLEFileSave");
+        QCOMPARE(engine::ReadWholeFile(path), std::string("select 'Pécs'\n;\nselect 2"));
+        QCOMPARE(m_ui->FileChoices().back().defaultExt, std::string("sql"));
+        TypeScript(w, {QStringLiteral("other")});
+        m_ui->PushFile(path);
+        Click(w, "Act_SQLEFileOpen");
+        QCOMPARE(w.MemSQLText()->PlainText(), QStringLiteral("select 'Pécs'\n;\nselect 2"));
+    }
+
     void listsRunsSavesAndReopens_data()
     {
         QTest::addColumn<QString>("alias");
