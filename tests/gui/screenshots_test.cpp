@@ -336,10 +336,9 @@ private slots:
             // which is chosen.
             const std::string payments = folder.Path("payments.dbf");
             for (const char *ext : {".dbf", ".cdx"})
-                std::filesystem::copy_file(
-                    std::string(VELLUM_TEST_DATA) + "/dbf/payments" + ext,
-                    folder.Path(QStringLiteral("payments") + QLatin1String(ext)),
-                    std::filesystem::copy_options::overwrite_existing);
+                std::filesystem::copy_file(std::string(VELLUM_TEST_DATA) + "/dbf/payments" + ext,
+                                           folder.Path(QStringLiteral("payments") + QLatin1String(ext)),
+                                           std::filesystem::copy_options::overwrite_existing);
             engine::DbfDataset paymentsTable;
             paymentsTable.SetFileName(payments);
             paymentsTable.Open();
