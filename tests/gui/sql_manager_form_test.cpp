@@ -2,8 +2,9 @@
 // driven as a user does: the alias chosen in the data source dialog, its tables listed, one
 // shown read-only, scripts run from the editor with their log, a failing statement named by
 // its line, a long script stopped, the history, and an SQL definition saved as ".sqm", listed
-// and opened again, without the password anywhere in the file, the log or the history. Field
-// choose and database following reach other windows through the recent window list.
+// and opened again, without the password anywhere in the file, the log or the history; "User
+// SQL open", deleting a definition, and the editor's text to a file and back. Field choose and
+// database following reach other windows through the recent window list.
 #include "core/holder_cipher.h"
 #include "core/sql/sql_definition.h"
 #include "engine/file_io.h"
@@ -281,6 +282,43 @@ private slots:
         m_ui->PushFile(path);
         Click(w, "Act_SQLEFileOpen");
         QCOMPARE(w.MemSQLText()->PlainText(), QStringLiteral("select 'Pécs'\n;\nselect 2"));
+    }
+
+    // "User SQL open" takes an alias and an SQL text, shows the result and keeps it as the
+    // temporary definition; Delete removes a definition's file after a Yes.
+    void userSqlOpenAndDelete()
+    {
+        TFToolSQLManager w(*m_dm);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TFPar_DBSourcing &dialog = m_dm->DBSourcing();
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            const CloseOnExit guard(dialog);
+            auto *box = Child<QComboBox>(dialog, "CBoxQueryAlias");
+            DropDown(dialog, "CBoxQueryAlias");
+            box->setCurrentIndex(box->findText(QStringLiteral("lite")));
+            TypeInto(Child<QPlainTextEdit>(dialog, "MemoSQL"),
+                     QStringLiteral("select title from events"));
+            QTest::mouseClick(Child<QAbstractButton>(dialog, "BtnOK"), Qt::LeftButton);
+        });
+        Click(w, "Act_UserSQLOpen");
+        QCOMPARE(w.Mode(), 1);
+        const QString entry = QStringLiteral("vlm_tempsql - Vellum temporary SQL");
+        QVERIFY2(Items(w.LBdbsql()).contains(entry), qPrintable(Items(w.LBdbsql()).join(',')));
+        QCOMPARE(w.LBdbsql()->currentItem()->text(), entry);
+        QCOMPARE(GridRows(w), 3);
+        QCOMPARE(w.MemSQLText()->PlainText(), QStringLiteral("select title from events"));
+        const std::string file = w.DefinitionFile();
+        QVERIFY(engine::FileExists(file));
+
+        m_ui->PushAnswer(core::Answer::No);
+        Click(w, "Act_SQLFileDelete");
+        QVERIFY(engine::FileExists(file));
+        m_ui->PushAnswer(core::Answer::Yes);
+        Click(w, "Act_SQLFileDelete");
+        QVERIFY(!engine::FileExists(file));
+        QVERIFY(!Items(w.LBdbsql()).contains(entry));
+        m_ui->TakeTexts();
     }
 
     void listsRunsSavesAndReopens_data()
