@@ -21,6 +21,7 @@
 #include "gui/shell/association_commands.h"
 #include "gui/shell/file_selector_form.h"
 #include "gui/tools/db_info_form.h"
+#include "gui/tools/sql_manager_form.h"
 
 #include <QAction>
 #include <QDir>
@@ -158,7 +159,6 @@ int main(int argc, char **argv)
     mainForm.DatabaseFileOpener = [&](const std::string &path) {
         return gui::OpenDatabaseFile(mainForm, *dataModule, path);
     };
-    mainForm.OnAllClosed = [&] { dataModule->CloseConnections(); };
 
     gui::InstallWindowTexts(settings);
 
@@ -205,6 +205,16 @@ int main(int argc, char **argv)
                              QObject::connect(project, &gui::TFInh_Torzs::DataSetsClosing, &dbInfo,
                                               [&] { dbInfo.Clear(); });
                      });
+
+    // The SQL manager works on the aliases of the data module; field choose and database
+    // following reach the windows of the recent window list.
+    gui::TFToolSQLManager sqlManager(*dataModule);
+    sqlManager.SetTracker(&mainForm.Tracker());
+    mainForm.SetToolWindow(gui::TFAlt_MainForm::SqlManager, &sqlManager);
+    mainForm.OnAllClosed = [&] {
+        sqlManager.Clear(); // its query runs over a shared connection
+        dataModule->CloseConnections();
+    };
 
     gui::TFAlt_Intro splash;
     QApplication::setOverrideCursor(Qt::WaitCursor);

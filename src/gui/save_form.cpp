@@ -99,6 +99,18 @@ quint64 WindowId(QWidget *window)
     return next;
 }
 
+QWidget *WindowOfId(quint64 id)
+{
+    if (id == 0)
+        return nullptr;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        const QVariant given = widget->property(kIdProperty);
+        if (given.isValid() && given.toULongLong() == id)
+            return widget;
+    }
+    return nullptr;
+}
+
 QWidget *FindFormById(quint64 id)
 {
     if (id == 0)

@@ -51,6 +51,8 @@ QString FormClassName(const QObject *object);
 // A stable id of a window, given at first use and never reused while the program runs; 0 for
 // no window.
 quint64 WindowId(QWidget *window);
+// The window that was given the id, or nullptr when it no longer exists.
+QWidget *WindowOfId(quint64 id);
 // The window with that id, or nullptr when no such window exists any more (or id is 0).
 QWidget *FindFormById(quint64 id);
 

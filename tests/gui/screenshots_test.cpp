@@ -1,7 +1,8 @@
 // Screenshots for checking the look by eye: the main window with an open project and a tool
 // window, the preferences dialog in both languages and two schemes, the file selector and the
-// "Associate other files" dialog, a project's data source page, the data source dialog's pages
-// and the compare window stepping and showing its result in both languages, written as PNGs to
+// "Associate other files" dialog, a project's data source page, the data source dialog's pages,
+// the compare window stepping and showing its result, and the SQL manager with a result and
+// with a script's log, in both languages, written as PNGs to
 // $VELLUM_SCREENSHOT_DIR. Runs under Xvfb; skipped without it.
 #include "core/datasources/data_source_keys.h"
 #include "core/datasources/secret_store.h"
@@ -14,6 +15,7 @@
 #include "engine/sql/sqlite_connection.h"
 #include "gui/data_module.h"
 #include "gui/datasources/db_sourcing_form.h"
+#include "gui/editor/code_editor.h"
 #include "gui/grids/fr_grid_plus.h"
 #include "gui/grids/fr_lx_grid.h"
 #include "gui/grids/lx_db_search_grid.h"
@@ -35,6 +37,7 @@
 #include "gui/shell/file_selector_form.h"
 #include "gui/tool_form.h"
 #include "gui/tools/db_info_form.h"
+#include "gui/tools/sql_manager_form.h"
 #include "gui_test_env.h"
 
 #include <QAction>
@@ -365,6 +368,82 @@ private slots:
             TFInh_SaveForm::SetComponentTextLoader(nullptr);
         }
         test::RegisterPlainProjectWindows();
+    }
+
+    // The SQL manager on an SQLite alias: a table's rows in the result grid, and the editor
+    // after a script whose last statement failed, with the log.
+    void sqlManagerWithAResultInBothLanguages()
+    {
+        for (int language : {0, 1}) {
+            const QString suffix = QLatin1String(language ? "hu" : "en");
+            test::ProgramFolder folder;
+            folder.CopyResources();
+            folder.SetOption("OPT_Lang", std::to_string(language));
+            folder.settings.LoadLanguage(-1);
+            InstallWindowTexts(folder.settings);
+            MessageTranslator messages;
+            messages.Switch(MessageFileOf(folder.settings.Language()));
+            const std::string data = folder.Path("towns.sqlite");
+            engine::Alias towns{"Towns", {{"DRIVER", "SQLITE"}, {"DATABASE", data}}};
+            {
+                engine::SqliteConnection db(towns);
+                db.Connect();
+                db.Execute("CREATE TABLE towns (id INTEGER PRIMARY KEY, name TEXT, county TEXT, "
+                           "people INTEGER, founded DATE)");
+                db.Execute(
+                    "INSERT INTO towns VALUES (1, 'Budapest', 'Pest', 1706851, '1873-11-17'),"
+                    " (2, 'Debrecen', 'Hajdú-Bihar', 199520, '1361-05-20'),"
+                    " (3, 'Szeged', 'Csongrád-Csanád', 158797, '1247-01-01'),"
+                    " (4, 'Pécs', 'Baranya', 140237, '1009-08-23'),"
+                    " (5, 'Győr', 'Győr-Moson-Sopron', 129301, '1271-01-01'),"
+                    " (6, 'Eger', 'Heves', 50967, '1004-01-01')");
+                db.Execute("CREATE TABLE counties (name TEXT PRIMARY KEY, seat TEXT)");
+            }
+            engine::AliasStore aliases;
+            aliases.Set(towns);
+            aliases.Save(TFDM_Compo::AliasFileName());
+            core::ScriptedInteraction ui;
+            TFPar_Options options(folder.settings, ui);
+            options.Prepare();
+            TFDM_Compo dm(ui, folder.settings, std::make_unique<core::MemorySecretStore>());
+            TFToolSQLManager sql(dm);
+            options.ApplyTo(sql);
+            sql.move(20, 20);
+            sql.resize(1080, 620);
+            sql.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&sql));
+            TFPar_DBSourcing &dialog = dm.DBSourcing();
+            QTimer::singleShot(0, &dialog, [&dialog] {
+                auto *alias = dialog.findChild<QComboBox *>(QStringLiteral("CBoxQueryAlias"));
+                alias->showPopup();
+                alias->hidePopup();
+                alias->setCurrentIndex(alias->findText(QStringLiteral("Towns")));
+                dialog.findChild<QAbstractButton *>(QStringLiteral("BtnOK"))->click();
+            });
+            sql.Action(QStringLiteral("Act_DBaseOpen"))->trigger();
+            QCOMPARE(sql.LBdbsql()->count(), 2);
+            sql.LBdbsql()->setCurrentRow(1);
+            sql.ChooseEntry(1);
+            TDBGridPlus *grid = sql.FR_LxSQLGrid()->MyDBSearchGrid();
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(3, 1));
+            Save(sql, QStringLiteral("sql_manager_%1.png").arg(suffix));
+
+            sql.TSSQLMan()->setCurrentIndex(1);
+            sql.MemSQLText()->SetPlainText(
+                QStringLiteral("update towns set people = people + 1 where id = 4\n;\n"
+                               "insert into counties values ('Heves', 'Eger')\n;\n"
+                               "-- the seat of Baranya\n"
+                               "insert into counties values ('Baranya', 'Pécs')\n;\n"
+                               "insert into countys values ('Pest', 'Budapest')\n;\n"
+                               "delete from counties"));
+            sql.Action(QStringLiteral("Act_SQLEsqlBatchrun"))->trigger();
+            sql.MemSQLText()->setFocus();
+            sql.MemSQLText()->setCursorPosition(7, 10);
+            Save(sql, QStringLiteral("sql_manager_editor_%1.png").arg(suffix));
+            sql.hide();
+            TFInh_SaveForm::SetComponentTextLoader(nullptr);
+        }
     }
 
     void preferencesInBothLanguagesAndTwoSchemes()
