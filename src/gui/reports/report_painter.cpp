@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -147,20 +148,23 @@ void PaintReportPages(QPagedPaintDevice &device, const core::ReportDocument &rep
 }
 
 void WriteReportPdf(const core::ReportDocument &report, const std::string &fileName,
-                    const core::ReportProgressFn &progress)
+                    const core::ReportProgressFn &progress, int first, int last)
 {
+    const int count = report.PageCount();
+    last = last < 0 ? count - 1 : std::min(last, count - 1);
+    first = std::clamp(first, 0, last);
     const std::string temp = engine::CreateSiblingTempFile(fileName);
     try {
         {
             QPdfWriter writer(QString::fromStdString(temp));
-            const core::ReportPage first = report.Page(0);
+            const core::ReportPage page = report.Page(first);
             writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                             first.widthMm > first.heightMm ? QPageLayout::Landscape
-                                                                            : QPageLayout::Portrait,
+                                             page.widthMm > page.heightMm ? QPageLayout::Landscape
+                                                                          : QPageLayout::Portrait,
                                              QMarginsF()));
             writer.setTitle(QString::fromStdString(report.Title()));
             writer.setCreator(QStringLiteral("Vellum"));
-            PaintReportPages(writer, report, 0, report.PageCount() - 1, progress);
+            PaintReportPages(writer, report, first, last, progress);
         }
         engine::ReplaceFile(temp, fileName);
     } catch (...) {

@@ -35,9 +35,9 @@ void PaintReportPage(QPainter &painter, const core::ReportPage &page, double dot
 void PaintReportPages(QPagedPaintDevice &device, const core::ReportDocument &report, int first,
                       int last, const core::ReportProgressFn &progress = {});
 
-// Writes the whole report as a PDF file (through a temporary file renamed over fileName, so
-// that a failure or a stop leaves the old file).
+// Writes pages first .. last of the report (last -1: to the end) as a PDF file, through a
+// temporary file renamed over fileName, so that a failure or a stop leaves the old file.
 void WriteReportPdf(const core::ReportDocument &report, const std::string &fileName,
-                    const core::ReportProgressFn &progress = {});
+                    const core::ReportProgressFn &progress = {}, int first = 0, int last = -1);
 
 } // namespace vellum::gui
