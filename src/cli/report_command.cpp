@@ -28,6 +28,7 @@ struct ReportOptions {
     std::string out;
     std::string columns;
     std::string title;
+    std::string pages;
 };
 
 // A column without a width prints 2 mm per character of its field's display width, within
@@ -64,6 +65,26 @@ std::vector<core::ReportColumn> ColumnsOf(const std::string &text, const engine:
     return columns;
 }
 
+// "N" or "N-M": the pages to write, from 1; both ends 0-based on return (-1: to the end).
+std::pair<int, int> PageRangeOf(const std::string &text)
+{
+    if (core::IsBlank(text))
+        return {0, -1};
+    const std::size_t dash = text.find('-');
+    auto number = [&](const std::string &piece) {
+        int value = 0;
+        const auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+        if (ec != std::errc() || ptr != piece.data() + piece.size() || value < 1)
+            throw core::Error("Bad page range \"" + text + "\" (N or N-M, from 1)");
+        return value - 1;
+    };
+    const int first = number(text.substr(0, dash));
+    const int last = dash == std::string::npos ? first : number(text.substr(dash + 1));
+    if (last < first)
+        throw core::Error("Bad page range \"" + text + "\" (N or N-M, from 1)");
+    return {first, last};
+}
+
 std::string NowText()
 {
     using namespace std::chrono;
@@ -92,7 +113,10 @@ void RunReport(const ReportOptions &o)
     definition.made = NowText();
     const gui::QtReportMeasurer measurer;
     const auto report = core::MakeDatasetReport(definition, *table, measurer);
-    gui::WriteReportPdf(*report, o.out);
+    const auto [first, last] = PageRangeOf(o.pages);
+    if (first >= report->PageCount())
+        throw core::Error("The report has " + std::to_string(report->PageCount()) + " pages");
+    gui::WriteReportPdf(*report, o.out, {}, first, last);
 }
 
 } // namespace
@@ -110,6 +134,7 @@ void RegisterReportCommand(CLI::App &app)
                     "Fields to print in order, each optionally with its width in mm: A,B:30,C "
                     "(default: every field)");
     cmd->add_option("--title", opts->title, "Report title (default: Report)");
+    cmd->add_option("--pages", opts->pages, "Pages to write: N or N-M (default: every page)");
     AddRecordViewOptions(*cmd, opts->view);
     cmd->callback([opts] { RunReport(*opts); });
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # vellum-cli report: the PDF of a 1,000-record table, read back with pdftotext, holds every
-# record in order; --filter and --order choose and order them; a missing field or a bad width
-# is an error that leaves no file.
+# record in order; --filter and --order choose and order them, --pages writes a range of pages;
+# a missing field or a bad width is an error that leaves no file.
 set -u
 cli=$1
 command -v pdftotext >/dev/null || { echo "SKIP: pdftotext (poppler-utils) is missing"; exit 77; }
@@ -33,6 +33,14 @@ expected=$(seq 1 1000 | awk '$1 % 7 == 3 {print $1, $1}')
   || fail "ordered report"
 expected=$(seq 1 1000 | LC_ALL=C sort -r | awk '{print $1, $1}')
 [ "$(records "$dir/desc.pdf")" = "$expected" ] || fail "order: $(records "$dir/desc.pdf" | head)"
+
+# Pages 2 and 3 only: the records that follow page 1's, in order.
+"$cli" report "$dir/people.csv" --out "$dir/part.pdf" --columns ID,NAME --pages 2-3 2>/dev/null \
+  || fail "page range"
+[ "$(pdfinfo "$dir/part.pdf" | sed -nE 's/^Pages: +//p')" = 2 ] || fail "page count"
+per_page=$(pdftotext -f 1 -l 1 -layout "$dir/all.pdf" - | grep -cE '^ *[0-9]+ +Name ')
+expected=$(seq $((per_page + 1)) $((3 * per_page)) | awk '{print $1, $1}')
+[ "$(records "$dir/part.pdf")" = "$expected" ] || fail "pages 2-3: $(records "$dir/part.pdf" | head -3)"
 
 "$cli" report "$dir/people.csv" --out "$dir/bad.pdf" --columns ID,NOPE 2>"$dir/err"
 [ $? -eq 1 ] || fail "missing field is an error"
