@@ -108,6 +108,9 @@ class ReportBuilderTest : public QObject {
     TFAlt_ReportPreview *BuildReport()
     {
         m_main->Action(QStringLiteral("Act_ToolReport"))->trigger();
+        // Activation takes the source grid again and rebuilds the rows: choose after it.
+        if (!QTest::qWaitForWindowActive(m_builder.get()))
+            return nullptr;
         QCoreApplication::processEvents();
         if (!m_builder->SourceGrid())
             return nullptr;
@@ -213,9 +216,18 @@ private slots:
         QCOMPARE(preview->SeZoom()->value(), 100);
         QVERIFY(preview->Command(QStringLiteral("Act_ZoomTo100"))->isChecked());
 
+        // Zoom by the spin box: at 300 % the page is larger than the view both ways.
+        TFURQRPreview *control = preview->Preview();
+        const int width100 = control->PageImage().width();
+        preview->SeZoom()->setValue(300);
+        QCOMPARE(control->Zoom(), 300);
+        QVERIFY(qAbs(control->PageImage().width() - 3 * width100) <= 3);
+        QScrollBar *h = control->horizontalScrollBar();
+        QScrollBar *v = control->verticalScrollBar();
+        QVERIFY(h->maximum() > 0 && v->maximum() > 0);
+
         // Page commands and keys: S at the bottom of a page goes on, W at the top goes back
         // to the previous page's bottom.
-        TFURQRPreview *control = preview->Preview();
         preview->Command(QStringLiteral("Act_LastPage"))->trigger();
         QCOMPARE(control->PageNumber(), pages);
         QCOMPARE(preview->SePage()->value(), pages);
@@ -223,27 +235,28 @@ private slots:
         QCOMPARE(control->PageNumber(), pages);
         preview->Command(QStringLiteral("Act_FirstPage"))->trigger();
         QCOMPARE(control->PageNumber(), 1);
+        QTest::keyClick(control, Qt::Key_S);
+        QCOMPARE(v->value(), v->singleStep());
         QTest::keyClick(control, Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(control->verticalScrollBar()->value(), control->verticalScrollBar()->maximum());
+        QCOMPARE(v->value(), v->maximum());
+        QCOMPARE(control->PageNumber(), 1);
         QTest::keyClick(control, Qt::Key_S);
         QCOMPARE(control->PageNumber(), 2);
         QCOMPARE(preview->SePage()->value(), 2);
+        QCOMPARE(v->value(), 0);
         QTest::keyClick(control, Qt::Key_W);
         QCOMPARE(control->PageNumber(), 1);
-        QCOMPARE(control->verticalScrollBar()->value(), control->verticalScrollBar()->maximum());
+        QCOMPARE(v->value(), v->maximum());
+        QTest::keyClick(control, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(h->value(), h->maximum());
 
-        // Zoom by the spin box and by the width command; dragging moves the page.
-        const int width100 = control->PageImage().width();
-        preview->SeZoom()->setValue(200);
-        QCOMPARE(control->Zoom(), 200);
-        QVERIFY(qAbs(control->PageImage().width() - 2 * width100) <= 2);
-        QScrollBar *h = control->horizontalScrollBar();
+        // Dragging the page to the right scrolls it back by one increment.
         h->setValue(h->maximum() / 2);
         const int before = h->value();
         QTest::mousePress(control->viewport(), Qt::LeftButton, {}, QPoint(200, 200));
-        QMouseEvent move(QEvent::MouseMove, QPointF(200 + 3 * h->singleStep(), 200),
-                         control->viewport()->mapToGlobal(QPointF(200 + 3 * h->singleStep(), 200)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        const QPointF to(200 + 3 * h->singleStep(), 200);
+        QMouseEvent move(QEvent::MouseMove, to, control->viewport()->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(control->viewport(), &move);
         QTest::mouseRelease(control->viewport(), Qt::LeftButton, {}, QPoint(200, 200));
         QCOMPARE(h->value(), before - h->singleStep());
@@ -283,7 +296,7 @@ private slots:
         m_ui->PushText(std::string(";"));
         preview->Command(QStringLiteral("Act_SaveReport"))->trigger();
         QCOMPARE(m_ui->TextRequests().back(),
-                 (std::pair<std::string, std::string>("Input", "Separator character:")));
+                 (std::pair<std::string, std::string>("Adatbekérés", "Elválasztó karakter:")));
         const QStringList lines = Lines(csv);
         QCOMPARE(lines.size(), kRecords + 1);
         QCOMPARE(lines[0], QStringLiteral("ID;NAME;AMOUNT"));

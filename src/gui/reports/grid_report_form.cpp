@@ -51,7 +51,7 @@ public:
     {
         QWidget *editor = FlagCellDelegate::createEditor(parent, option, index);
         if (auto *edit = qobject_cast<QLineEdit *>(editor))
-            edit->setInputMask(QStringLiteral("0999"));
+            edit->setInputMask(QStringLiteral("9000")); // Qt: 9 a digit required, 0 optional
         return editor;
     }
 };

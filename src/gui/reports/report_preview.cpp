@@ -64,7 +64,6 @@ TFAlt_ReportPreview::TFAlt_ReportPreview(TFAlt_MainForm &mainForm)
     : TFInh_MDIChildForm(mainForm, QStringLiteral("Preview"))
 {
     setObjectName(QStringLiteral("FAlt_ReportPreview"));
-    setAttribute(Qt::WA_DeleteOnClose);
     m_preview = new TFURQRPreview(this);
     m_zoom = NewSpin("seZoom", 10, 300, 10, 100, "Zoom to the specified percentage", this);
     m_page = NewSpin("sePage", 1, 1, 1, 1, "Go to the specified page number", this);

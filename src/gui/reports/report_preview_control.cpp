@@ -154,6 +154,21 @@ void TFURQRPreview::resizeEvent(QResizeEvent *event)
     UpdateScrollBars();
 }
 
+bool TFURQRPreview::event(QEvent *event)
+{
+    // W, S, A and D scroll here also with Ctrl, before any window's shortcut (Ctrl+S saves).
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers others = key->modifiers() & ~Qt::ControlModifier;
+        if (others == Qt::NoModifier && (key->key() == Qt::Key_W || key->key() == Qt::Key_S ||
+                                         key->key() == Qt::Key_A || key->key() == Qt::Key_D)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void TFURQRPreview::keyPressEvent(QKeyEvent *event)
 {
     QScrollBar *v = verticalScrollBar();
