@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -28,6 +29,8 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vellum::gui {
 
@@ -89,7 +92,7 @@ TFToolGridReport::TFToolGridReport(core::Settings &settings, core::Interaction &
     const int widths[] = {8, 50, 200, 70};
     for (int c = 0; c < 4; ++c)
         m_grid->setColumnWidth(c, widths[c]);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->horizontalHeader()->setSectionResizeMode(kLabelColumn, QHeaderView::Stretch);
     m_grid->setItemDelegate(
         new WidthCellDelegate([](int column) { return column == kFlagColumn; }, m_grid));
     m_grid->installEventFilter(this);
@@ -173,6 +176,11 @@ void TFToolGridReport::FindSourceGrid()
     }
 }
 
+TDBGridPlus *TFToolGridReport::SourceGrid() const
+{
+    return m_source;
+}
+
 void TFToolGridReport::SetSourceGrid(TDBGridPlus *grid)
 {
     m_source = grid;
@@ -204,6 +212,12 @@ void TFToolGridReport::FillHeader()
     for (int c = 0; c < m_grid->columnCount() && c < static_cast<int>(cells.size()); ++c)
         if (!core::IsBlank(cells[c]) || !m_grid->horizontalHeaderItem(c))
             m_grid->setHorizontalHeaderItem(c, new QTableWidgetItem(Q(cells[c])));
+    // The flag and width columns are at least as wide as their titles.
+    const QFontMetrics metrics(m_grid->horizontalHeader()->font());
+    for (const int c : {kFlagColumn, kWidthColumn})
+        if (const QTableWidgetItem *title = m_grid->horizontalHeaderItem(c))
+            m_grid->setColumnWidth(
+                c, std::max(m_grid->columnWidth(c), metrics.horizontalAdvance(title->text()) + 16));
 }
 
 void TFToolGridReport::FillGrid()

@@ -40,7 +40,7 @@ public:
     void FindSourceGrid();
     // Takes the columns of the grid (nullptr: no source; the rows stay).
     void SetSourceGrid(TDBGridPlus *grid);
-    TDBGridPlus *SourceGrid() const { return m_source; }
+    TDBGridPlus *SourceGrid() const;
 
     // BtnOK: builds the report of the chosen columns and shows it (nothing without a source
     // grid with a dataset).

@@ -160,12 +160,19 @@ TFAlt_ReportPreview::TFAlt_ReportPreview(TFAlt_MainForm &mainForm)
         m_zoom->setValue(percent);
     });
 
-    auto *bars = new QHBoxLayout;
+    // The file commands on one row, zoom and pages on the next, so that none is cut off.
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(fileBar);
+    fileRow->addStretch();
+    auto *viewRow = new QHBoxLayout;
+    viewRow->addWidget(zoomBar);
+    viewRow->addWidget(pageBar);
+    viewRow->addStretch();
+    auto *bars = new QVBoxLayout;
     bars->setContentsMargins(0, 0, 0, 0);
-    bars->addWidget(fileBar);
-    bars->addWidget(zoomBar);
-    bars->addWidget(pageBar);
-    bars->addStretch();
+    bars->setSpacing(0);
+    bars->addLayout(fileRow);
+    bars->addLayout(viewRow);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -176,6 +183,8 @@ TFAlt_ReportPreview::TFAlt_ReportPreview(TFAlt_MainForm &mainForm)
     m_status->SetMainText(Tr("Generating report, please wait..."));
     resize(900, 700);
     UpdateCommands();
+    // The layout polished the window before all of its commands existed: their texts now.
+    TFInh_SaveForm::LoadTextsOf(*this);
 }
 
 TFAlt_ReportPreview::~TFAlt_ReportPreview()
