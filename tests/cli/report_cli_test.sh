@@ -15,7 +15,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 } > "$dir/people.csv"
 
 # The record lines of a PDF: "ID NAME" pairs as pdftotext lays them out.
-records() { pdftotext -layout "$1" - | sed -nE 's/^ *([0-9]+) +Name ([0-9]+) .*/\1 \2/p'; }
+records() { pdftotext -layout "$1" - | sed -nE 's/^ *([0-9]+) +Name ([0-9]+)( .*)?$/\1 \2/p'; }
 
 "$cli" report "$dir/people.csv" --out "$dir/all.pdf" --columns ID:15,NAME:40,CITY \
   --title "People list" 2>/dev/null || fail "report"
