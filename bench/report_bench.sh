@@ -2,7 +2,8 @@
 # Fast report speed and memory through vellum-cli report (the layout and painter code the
 # preview uses): page 1 of a 1,000,000-record dBASE table (the preview's first page; target
 # under 0.5 s) and the PDF of every page of a 100,000-record table (target under 10 s and
-# 200 MB peak memory). Prints the times and peak memory from /usr/bin/time -v.
+# 200 MB peak memory). Prints the times and peak memory from /usr/bin/time -v, and the preview
+# control's own first page when bench_report_preview is built.
 #
 #   bench/report_bench.sh BUILD_DIR [BIG_RECORDS] [PDF_RECORDS]
 set -euo pipefail
@@ -57,5 +58,11 @@ measure "page 1 of $big records" \
   "$cli" report "$work/big.dbf" --out "$work/page1.pdf" --pages 1 --title "Page one"
 measure "PDF of $pdf_records records" \
   "$cli" report "$work/pdf.dbf" --out "$work/all.pdf" --title "Every record"
+# The preview control itself (built with the benchmarks: ninja bench_report_preview).
+if [ -x "$build/bench/bench_report_preview" ]; then
+  echo "preview of $big records:"
+  QT_QPA_PLATFORM=offscreen "$build/bench/bench_report_preview" "$work/big.dbf" 2>/dev/null \
+    | sed 's/^/  /'
+fi
 pages=$(pdfinfo "$work/all.pdf" 2>/dev/null | sed -nE 's/^Pages: +//p' || true)
 echo "PDF pages: ${pages:-?}, size: $(du -h "$work/all.pdf" | cut -f1)"
