@@ -1,8 +1,9 @@
 // The fast report builder and its preview driven as a user does: from a listing window's grid
 // the builder takes the columns, three are chosen with a new width, the preview pages, zooms,
 // turns pages by commands, keys and dragging, saves the report and loads it back with the same
-// pages, and the exports write the records in order; long work stops on request; closing the
-// listing window closes the preview that reads it.
+// pages, and the exports write the records in order; long work stops on request; the grid's
+// "Nyomtatás" opens the builder on that grid; closing the listing window closes the preview
+// that reads it.
 #include "core/reports/report_export.h"
 #include "core/scripted_interaction.h"
 #include "engine/dbf/dbf_dataset.h"
@@ -342,6 +343,21 @@ private slots:
         QVERIFY(!preview->Command(QStringLiteral("Act_Stop"))->isEnabled());
         QVERIFY(preview->Command(QStringLiteral("Act_SaveReport"))->isEnabled());
         QVERIFY(m_ui->TakeTexts().empty()); // a stop is silent
+    }
+
+    void gridPopupPrintOpensTheBuilderOnThatGrid()
+    {
+        TFTorzsDBList *listing = OpenTable();
+        QVERIFY(listing);
+        QVERIFY(!m_builder->isVisible());
+        auto *print =
+            listing->FR_LxGridView()->findChild<QAction *>(QStringLiteral("MGrNyomtatas"));
+        QVERIFY(print);
+        QVERIFY(print->isEnabled());
+        print->trigger();
+        QVERIFY(m_builder->isVisible());
+        QCOMPARE(m_builder->SourceGrid(), listing->FR_LxGridView()->MyDBSearchGrid());
+        QCOMPARE(m_builder->StrGridRepChooseFld()->rowCount(), 5);
     }
 
     void closingTheListingClosesItsPreview()
