@@ -94,7 +94,11 @@ std::int64_t DatasetReportRows::RowCount() const
 
 std::string DatasetReportRows::Text(std::int64_t row, int column) const
 {
-    const engine::Field &field = m_dataset.FieldAt(m_fields[static_cast<std::size_t>(column)]);
+    // A dataset opened again with other fields prints nothing rather than another field.
+    const int index = m_fields[static_cast<std::size_t>(column)];
+    if (!m_dataset.Active() || index >= m_dataset.FieldCount())
+        return {};
+    const engine::Field &field = m_dataset.FieldAt(index);
     const engine::Value value = m_dataset.ValueAt(row, field.Index());
     if (PrintsAsCheckBox(field)) {
         if (field.DataType() == FieldType::ftBoolean)

@@ -155,6 +155,9 @@ TFAlt_ReportPreview::TFAlt_ReportPreview(TFAlt_MainForm &mainForm)
         const QSignalBlocker block(m_page);
         m_page->setValue(number);
     });
+    connect(m_preview, &TFURQRPreview::errorOccurred, this, [this](const QString &message) {
+        MainForm().Interaction().ShowError(message.toStdString());
+    });
     connect(m_preview, &TFURQRPreview::zoomChanged, this, [this](int percent) {
         const QSignalBlocker block(m_zoom);
         m_zoom->setValue(percent);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace vellum::gui {
 
@@ -109,7 +110,12 @@ void TFURQRPreview::Render()
         m_layout = {};
         m_image = QImage();
     } else {
-        m_layout = m_report->Page(m_page);
+        try {
+            m_layout = m_report->Page(m_page);
+        } catch (const std::exception &e) {
+            m_layout = {};
+            emit errorOccurred(QString::fromUtf8(e.what()));
+        }
         m_image = QImage(PageSize(m_zoom), QImage::Format_RGB32);
         m_image.fill(Qt::white);
         QPainter painter(&m_image);

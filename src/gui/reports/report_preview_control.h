@@ -39,6 +39,8 @@ public:
 signals:
     void pageChanged(int number);
     void zoomChanged(int percent);
+    // A page could not be read (its records changed or went away); the page shows empty.
+    void errorOccurred(const QString &message);
 
 protected:
     bool event(QEvent *event) override;
