@@ -15,6 +15,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev postgresql postgresql-client python3 python3-dbfread
   sqlite3-tools
   util-linux xvfb xauth
+  # reading back the PDF of vellum-cli report
+  poppler-utils
   # the desktop's file types and opener (update-mime-database, update-desktop-database, gio)
   shared-mime-info desktop-file-utils libglib2.0-bin
 )

@@ -16,6 +16,7 @@
 #include "gui/projects/open_database_file.h"
 #include "gui/projects/project_classes.h"
 #include "gui/projects/torzs_form.h"
+#include "gui/reports/grid_report_form.h"
 #include "gui/request_channel.h"
 #include "gui/save_form.h"
 #include "gui/shell/association_commands.h"
@@ -215,6 +216,9 @@ int main(int argc, char **argv)
         sqlManager.Clear(); // its query runs over a shared connection
         dataModule->CloseConnections();
     };
+    // The fast report builder prints the grid of the window worked in last.
+    gui::TFToolGridReport reportBuilder(settings, interaction);
+    gui::InstallReportBuilder(mainForm, reportBuilder);
 
     gui::TFAlt_Intro splash;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -39,6 +39,8 @@ void RegisterAliasCommands(CLI::App &app);
 void RegisterSqlCommands(CLI::App &app);
 void RegisterCompareCommands(CLI::App &app);
 void RegisterRunCommand(CLI::App &app);
+// report: a table's records as a PDF report.
+void RegisterReportCommand(CLI::App &app);
 // desktop install|remove: the desktop entry, file types and project default.
 void RegisterDesktopCommands(CLI::App &app);
 // Runs a compare project (PT 1) into its result file (out, or a new file under

@@ -40,6 +40,7 @@ int main(int argc, char **argv)
     cli::RegisterCompareCommands(app);
     cli::RegisterRunCommand(app);
     cli::RegisterDesktopCommands(app);
+    cli::RegisterReportCommand(app);
 
     try {
         app.parse(argc, argv);

@@ -3,7 +3,6 @@
 #include "cli/csv_output.h"
 #include "cli/table_options.h"
 
-#include "core/string_helpers.h"
 #include "engine/dataset.h"
 #include "engine/dbf/dbf_dataset.h"
 #include "engine/field_type.h"
@@ -18,45 +17,14 @@ namespace {
 struct TableOptions {
     std::string path;
     core::TableOpenOptions open;
-    std::string filter;
-    bool caseInsensitive = false;
-    bool noPartialCompare = false;
-    std::string order;
+    RecordViewOptions view;
     long long limit = -1;
 };
-
-// "A;-B": a leading "-" orders that field descending.
-std::vector<engine::OrderField> OrderFields(const std::string &text, bool caseInsensitive)
-{
-    std::vector<engine::OrderField> order;
-    for (const std::string &group : core::SplitText(text, ';'))
-        for (const std::string &piece : core::SplitText(group, ',')) {
-            if (piece.empty())
-                continue;
-            engine::OrderField f;
-            f.descending = piece.front() == '-';
-            f.name = f.descending ? piece.substr(1) : piece;
-            f.caseInsensitive = caseInsensitive;
-            order.push_back(f);
-        }
-    return order;
-}
 
 // The table that the options name, with their order and filter.
 std::unique_ptr<engine::Dataset> OpenTable(const TableOptions &o)
 {
-    // Order and filter are set before opening, so that the view is made once.
-    std::unique_ptr<engine::Dataset> dataset = MakeCliTable(TableReferenceOf(o.path, o.open));
-    if (!o.order.empty())
-        dataset->SetOrder(OrderFields(o.order, o.caseInsensitive));
-    if (!o.filter.empty()) {
-        dataset->SetFilterOptions({o.caseInsensitive, o.noPartialCompare});
-        dataset->SetFilter(o.filter);
-        dataset->SetFiltered(true);
-    }
-    dataset->SetReadOnly(true);
-    dataset->Open();
-    return dataset;
+    return OpenCliTableView(TableReferenceOf(o.path, o.open), o.view);
 }
 
 void AddTableArgument(CLI::App *cmd, TableOptions &o)
@@ -75,11 +43,7 @@ CLI::App &RegisterTableCommands(CLI::App &app)
 
     CLI::App *dump = group->add_subcommand("dump", "Print the records as CSV with a header line");
     AddTableArgument(dump, *opts);
-    dump->add_option("--filter", opts->filter, "Filter expression, e.g. \"CITY = 'Par*'\"");
-    AddCaseInsensitiveFlag(*dump, opts->caseInsensitive);
-    dump->add_flag("--no-partial", opts->noPartialCompare,
-                   "A trailing * in a filter constant is an ordinary character");
-    dump->add_option("--order", opts->order, "Fields to order by: A;B (-B: descending)");
+    AddRecordViewOptions(*dump, opts->view);
     dump->add_option("--limit", opts->limit, "Print at most N records");
     dump->callback([opts] {
         const std::unique_ptr<engine::Dataset> dataset = OpenTable(*opts);

@@ -2,6 +2,7 @@
 #include "cli/table_options.h"
 
 #include "cli/alias_file.h"
+#include "core/string_helpers.h"
 #include "core/tables/table_reference.h"
 #include "engine/error.h"
 
@@ -35,6 +36,47 @@ void AddTableOptions(CLI::App &cmd, core::TableOpenOptions &o)
 void AddCaseInsensitiveFlag(CLI::App &cmd, bool &caseInsensitive)
 {
     cmd.add_flag("--case-insensitive,-i", caseInsensitive, "Compare texts ignoring case");
+}
+
+void AddRecordViewOptions(CLI::App &cmd, RecordViewOptions &view)
+{
+    cmd.add_option("--filter", view.filter, "Filter expression, e.g. \"CITY = 'Par*'\"");
+    AddCaseInsensitiveFlag(cmd, view.caseInsensitive);
+    cmd.add_flag("--no-partial", view.noPartialCompare,
+                 "A trailing * in a filter constant is an ordinary character");
+    cmd.add_option("--order", view.order, "Fields to order by: A;B (-B: descending)");
+}
+
+std::vector<engine::OrderField> OrderFieldsOf(const std::string &text, bool caseInsensitive)
+{
+    std::vector<engine::OrderField> order;
+    for (const std::string &group : core::SplitText(text, ';'))
+        for (const std::string &piece : core::SplitText(group, ',')) {
+            if (piece.empty())
+                continue;
+            engine::OrderField f;
+            f.descending = piece.front() == '-';
+            f.name = f.descending ? piece.substr(1) : piece;
+            f.caseInsensitive = caseInsensitive;
+            order.push_back(f);
+        }
+    return order;
+}
+
+std::unique_ptr<engine::Dataset> OpenCliTableView(const core::TableReference &ref,
+                                                  const RecordViewOptions &view)
+{
+    std::unique_ptr<engine::Dataset> dataset = MakeCliTable(ref);
+    if (!view.order.empty())
+        dataset->SetOrder(OrderFieldsOf(view.order, view.caseInsensitive));
+    if (!view.filter.empty()) {
+        dataset->SetFilterOptions({view.caseInsensitive, view.noPartialCompare});
+        dataset->SetFilter(view.filter);
+        dataset->SetFiltered(true);
+    }
+    dataset->SetReadOnly(true);
+    dataset->Open();
+    return dataset;
 }
 
 engine::Session &CliSession()

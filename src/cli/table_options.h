@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vellum::cli {
 
@@ -18,6 +19,22 @@ namespace vellum::cli {
 void AddTableOptions(CLI::App &cmd, core::TableOpenOptions &options);
 // Adds --case-insensitive (-i) to a command whose filter, order or sort compares texts.
 void AddCaseInsensitiveFlag(CLI::App &cmd, bool &caseInsensitive);
+
+// The order and filter of the records a command reads.
+struct RecordViewOptions {
+    std::string filter;
+    bool caseInsensitive = false;
+    bool noPartialCompare = false;
+    std::string order;
+};
+// Adds --filter, --case-insensitive (-i), --no-partial and --order to a command.
+void AddRecordViewOptions(CLI::App &cmd, RecordViewOptions &view);
+// "A;-B" (or "A,-B"): a leading "-" orders that field descending.
+std::vector<engine::OrderField> OrderFieldsOf(const std::string &text, bool caseInsensitive);
+// The table opened read-only with the view's order and filter, set before opening so that
+// the view is made once.
+std::unique_ptr<engine::Dataset> OpenCliTableView(const core::TableReference &ref,
+                                                  const RecordViewOptions &view);
 
 // The shared connections of this run, with the aliases of the alias file; logins come from
 // the alias (USER NAME) and $VELLUM_DB_PASSWORD.

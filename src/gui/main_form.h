@@ -73,6 +73,9 @@ public:
     std::vector<TFInh_MDIChildForm *> ProjectWindows() const;
     // The active document window when it is a project window.
     TFInh_MDIChildForm *ActiveProject() const;
+    // Shows a new document window (a project or a report preview) among the documents and
+    // activates it; its frame is freed when it closes.
+    void ShowProject(TFInh_MDIChildForm *window);
 
     // The tool windows of the "Tool windows" menu, in its order.
     static constexpr int kToolCount = 8;
@@ -128,7 +131,6 @@ private:
     bool OpenProjectFile(const std::string &path);
     // The project window showing the file (the same file under any path), or nullptr.
     TFInh_MDIChildForm *ProjectWindowOfFile(const std::string &path) const;
-    void ShowProject(TFInh_MDIChildForm *window);
     void OpenProjectDialog();
     void TileDocuments(bool horizontally);
     void EditCommand(const char *slot);

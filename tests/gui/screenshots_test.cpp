@@ -1,8 +1,9 @@
 // Screenshots for checking the look by eye: the main window with an open project and a tool
 // window, the preferences dialog in both languages and two schemes, the file selector and the
 // "Associate other files" dialog, a project's data source page, the data source dialog's pages,
-// the compare window stepping and showing its result, and the SQL manager with a result and
-// with a script's log, in both languages, written as PNGs to
+// the compare window stepping and showing its result, the import/export window's pages, a run
+// and the function tester, the SQL manager with a result and with a script's log, and the fast
+// report builder with its preview, in both languages, written as PNGs to
 // $VELLUM_SCREENSHOT_DIR. Runs under Xvfb; skipped without it.
 #include "core/datasources/data_source_keys.h"
 #include "core/datasources/secret_store.h"
@@ -33,6 +34,8 @@
 #include "gui/projects/torzs_db_compare.h"
 #include "gui/projects/torzs_db_impexp.h"
 #include "gui/projects/torzs_db_list.h"
+#include "gui/reports/grid_report_form.h"
+#include "gui/reports/report_preview.h"
 #include "gui/shell/assoc_files_form.h"
 #include "gui/shell/file_selector_form.h"
 #include "gui/tool_form.h"
@@ -44,6 +47,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMdiArea>
@@ -975,6 +979,102 @@ private slots:
             QVERIFY(shot);
             run->Modified = false;
         }
+    }
+
+    void reportBuilderAndPreviewInBothLanguages()
+    {
+        for (int language : {0, 1}) {
+            const QString suffix = QLatin1String(language ? "hu" : "en");
+            test::ProgramFolder folder;
+            folder.CopyResources();
+            folder.SetOption("OPT_Lang", std::to_string(language));
+            folder.SetOption("OPT_Felhnev", "Kovács Éva");
+            folder.SetOption("OPT_Felhcim", "Szeged, Kárász utca 6.");
+            folder.settings.LoadLanguage(-1);
+            SHSystem().LoadFromFile(folder.settings.Language().uiTextFile, false);
+            InstallWindowTexts(folder.settings);
+            MessageTranslator messages;
+            messages.Switch(MessageFileOf(folder.settings.Language()));
+            const std::string table = folder.Path("customers.dbf");
+            engine::DbfTable::Create(table, engine::DbfFlavor::DBase3,
+                                     {{"ID", 'N', 6},
+                                      {"NAME", 'C', 24},
+                                      {"CITY", 'C', 16},
+                                      {"PHONE", 'C', 16},
+                                      {"BALANCE", 'N', 10, 2}},
+                                     1250);
+            {
+                engine::DbfDataset ds;
+                ds.SetFileName(table);
+                ds.Open();
+                const char *names[] = {"Abbot, Frances", "Baker, Tamás", "Kovács, Éva",
+                                       "O'Brien, Sean",  "Smith, Anna",  "Szabó, Ödön"};
+                const char *cities[] = {"Leeds", "Győr", "Szeged", "Cork", "Leeds", "Pécs"};
+                for (int i = 0; i < 150; ++i) {
+                    ds.Append();
+                    ds.FieldByName("ID").SetAsInteger(i + 1);
+                    ds.FieldByName("NAME").SetAsString(names[i % 6]);
+                    ds.FieldByName("CITY").SetAsString(cities[i % 6]);
+                    ds.FieldByName("PHONE").SetAsString("+36 1 555 " + std::to_string(1000 + i));
+                    ds.FieldByName("BALANCE").SetAsFloat((i * 37 % 500) - 120.25);
+                    ds.Post();
+                }
+            }
+            core::ScriptedInteraction ui;
+            TFPar_Options options(folder.settings, ui);
+            options.Prepare();
+            TFDM_Compo dm(ui, folder.settings, std::make_unique<core::MemorySecretStore>());
+            RegisterProjectWindows(dm);
+            const std::string project = folder.WriteProject(
+                QStringLiteral("Projects/customers.vpj"),
+                {"[ProjectType]", "PT=2", "[DbSource]", "DBS_DBTYPE=1",
+                 "DBS_BDETALIAS=" + folder.Path(), "DBS_BDETNAME=customers.dbf",
+                 "DBS_BDETNDXNAME=", "DBS_BDETTYPE=1", "DBS_BDETUPDMODE=0", "DBS_BDETAUREFRE=0",
+                 "DBS_BDETEXCL=0", "DBS_BDETFILTER=DbSourceDBS_BDETFILTER", "DBS_BDETFLTMODE1=0",
+                 "DBS_BDETFLTMODE2=0"});
+            TFAlt_MainForm main(ui, folder.settings);
+            TFInh_SaveForm::LoadTextsOf(main);
+            TFToolGridReport builder(folder.settings, ui);
+            InstallReportBuilder(main, builder);
+            main.resize(1180, 800);
+            main.show();
+            QVERIFY(main.OpenFileGuarded(project));
+            auto *list = dynamic_cast<TFTorzsDBList *>(main.ActiveProject());
+            QVERIFY(list);
+            list->TSFotorzs()->setCurrentIndex(1);
+            TDBGridPlus *grid = list->FR_LxGridView()->MyDBSearchGrid();
+            grid->setFocus();
+            grid->setColumnWidth(1, 180);
+            QCoreApplication::processEvents();
+
+            options.ApplyTo(builder);
+            builder.move(700, 120);
+            main.Action(QStringLiteral("Act_ToolReport"))->trigger();
+            QCoreApplication::processEvents();
+            QVERIFY(builder.SourceGrid());
+            // PHONE is clicked off.
+            QTest::mouseClick(builder.StrGridRepChooseFld()->viewport(), Qt::LeftButton, {},
+                              builder.StrGridRepChooseFld()
+                                  ->visualItemRect(builder.StrGridRepChooseFld()->item(3, 1))
+                                  .center());
+            builder.EditRepName()->setText(language ? QStringLiteral("Ügyfelek listája")
+                                                    : QStringLiteral("Customer list"));
+            Save(builder, QStringLiteral("report_builder_%1.png").arg(suffix));
+
+            builder.BtnOK()->click();
+            QCoreApplication::processEvents();
+            auto *preview = qobject_cast<TFAlt_ReportPreview *>(main.ActiveProject());
+            QVERIFY(preview);
+            builder.hide();
+            Save(main, QStringLiteral("report_preview_%1.png").arg(suffix));
+
+            for (auto *w : main.ProjectWindows())
+                w->Modified = false;
+            folder.SetOption("OPT_AskOnExit", "1");
+            main.close();
+            TFInh_SaveForm::SetComponentTextLoader(nullptr);
+        }
+        test::RegisterPlainProjectWindows();
     }
 };
 

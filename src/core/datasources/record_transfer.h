@@ -62,5 +62,8 @@ void ExportXLSXFile(engine::Dataset &dataset, const std::vector<engine::Bookmark
 // The XML element name of a display label: blanks become "_", other characters that a name
 // cannot hold too.
 std::string XmlTagName(const std::string &label);
+// Appends text as XML (and HTML) element content: &, < and > escaped, control characters that
+// XML 1.0 does not allow left out.
+void AppendXmlText(std::string &out, const std::string &text);
 
 } // namespace vellum::core

@@ -9,8 +9,6 @@ namespace vellum::core {
 
 using namespace transfer;
 
-namespace {
-
 void AppendXmlText(std::string &out, const std::string &text)
 {
     std::size_t pos = 0;
@@ -29,8 +27,6 @@ void AppendXmlText(std::string &out, const std::string &text)
             out.append(text, start, pos - start);
     }
 }
-
-} // namespace
 
 std::string XmlTagName(const std::string &label)
 {

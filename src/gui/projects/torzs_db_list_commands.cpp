@@ -273,6 +273,12 @@ void TFTorzsDBList::CreateCommands()
         Command(descending ? QStringLiteral("Act_DSSSortDesc") : QStringLiteral("Act_DSSSortAsc"))
             ->trigger();
     };
+    // "Nyomtatás" opens the fast report builder, which takes this grid, the one worked in last.
+    m_frame->OnPrint = [this] {
+        if (QAction *report = MainForm().Action(QStringLiteral("Act_ToolReport"));
+            report && report->isEnabled())
+            report->trigger();
+    };
 
     connect(qApp, &QApplication::focusChanged, this, [this] { UpdateCommands(); });
     UpdateCommands();

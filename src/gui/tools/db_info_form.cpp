@@ -4,6 +4,7 @@
 #include "core/datasources/dataset_helpers.h"
 #include "core/settings/ui_text_tables.h"
 #include "core/string_helpers.h"
+#include "gui/grids/flag_cell_delegate.h"
 #include "gui/guarded.h"
 #include "gui/options_form.h"
 
@@ -33,39 +34,6 @@ QString Q(const std::string &text)
 {
     return QString::fromStdString(text);
 }
-
-// Flag cells ("1"/"0") drawn as a ticked or empty check mark, centred in the cell.
-class FlagCellDelegate : public QStyledItemDelegate {
-public:
-    FlagCellDelegate(std::function<bool(int column)> isFlag, QObject *parent)
-        : QStyledItemDelegate(parent), m_isFlag(std::move(isFlag))
-    {
-    }
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
-    {
-        if (!m_isFlag(index.column())) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        QStyleOptionViewItem background = option;
-        initStyleOption(&background, index);
-        background.text.clear();
-        QStyle *style = option.widget ? option.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
-        QStyleOptionButton check;
-        const int size = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, option.widget);
-        check.rect = QRect(option.rect.left() + (option.rect.width() - size) / 2,
-                           option.rect.top() + (option.rect.height() - size) / 2, size, size);
-        check.state =
-            QStyle::State_Enabled |
-            (index.data().toString() == QLatin1String("1") ? QStyle::State_On : QStyle::State_Off);
-        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, option.widget);
-    }
-
-private:
-    std::function<bool(int)> m_isFlag;
-};
 
 QTableWidget *NewGrid(const char *name, int columns, QWidget *parent)
 {
