@@ -1,6 +1,9 @@
 // Commands under the application's error handler.
 #include "gui/guarded.h"
 
+#include <QEventLoop>
+#include <QWidget>
+
 #include <QApplication>
 
 namespace vellum::gui {
@@ -24,6 +27,19 @@ WaitCursor::WaitCursor()
 WaitCursor::~WaitCursor()
 {
     QApplication::restoreOverrideCursor();
+}
+
+void ExecWindowModal(QWidget &window, QEventLoop *&loop)
+{
+    window.setWindowModality(Qt::ApplicationModal);
+    window.show();
+    window.raise();
+    window.activateWindow();
+    QEventLoop running;
+    loop = &running;
+    running.exec(QEventLoop::DialogExec);
+    loop = nullptr;
+    window.setWindowModality(Qt::NonModal);
 }
 
 } // namespace vellum::gui

@@ -6,12 +6,19 @@
 
 #include <functional>
 
+class QEventLoop;
+class QWidget;
+
 namespace vellum::gui {
 
 // True when the command ran to its end; false after an error or a cancel.
 bool RunGuarded(core::Interaction &interaction, const std::function<void()> &command);
 
 // The hourglass for the lifetime of the object, also when the work fails.
+// Shows the window application-modal and runs an event loop until the window's close handler
+// quits `loop`, which points at the running loop meanwhile.
+void ExecWindowModal(QWidget &window, QEventLoop *&loop);
+
 class WaitCursor {
 public:
     WaitCursor();

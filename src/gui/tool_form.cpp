@@ -1,6 +1,8 @@
 // Tool window frame: title painting, roll up and down, snapping and remembered places.
 #include "gui/tool_form.h"
 
+#include "gui/guarded.h"
+
 #include "core/encrypted_files.h"
 #include "core/shell/tool_form_places.h"
 
@@ -181,15 +183,7 @@ void TFInh_ToolForm::closeEvent(QCloseEvent *event)
 int TFInh_ToolForm::ExecModal()
 {
     m_result = 0; // QDialog::Rejected
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    raise();
-    activateWindow();
-    QEventLoop loop;
-    m_loop = &loop;
-    loop.exec(QEventLoop::DialogExec);
-    m_loop = nullptr;
-    setWindowModality(Qt::NonModal);
+    ExecWindowModal(*this, m_loop);
     return m_result;
 }
 

@@ -92,14 +92,7 @@ TFAlt_FuncTester::TFAlt_FuncTester(TFTorzsDBImpExp &project, Mode mode,
 
 void TFAlt_FuncTester::exec()
 {
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    raise();
-    activateWindow();
-    QEventLoop loop;
-    m_loop = &loop;
-    loop.exec(QEventLoop::DialogExec);
-    m_loop = nullptr;
+    ExecWindowModal(*this, m_loop);
 }
 
 void TFAlt_FuncTester::closeEvent(QCloseEvent *event)

@@ -279,14 +279,7 @@ std::vector<std::string> TFTorzsDBCompare::TabCaptions() const
 
 int TFTorzsDBCompare::LoadProject(const std::string &fileName)
 {
-    const int result = TFInh_Torzs::LoadProject(fileName);
-    if (result < 0)
-        return result;
-    // The base showed the properties before the datasets were open; the field grids need them.
-    ShowProperties();
-    OpenDataSets();
-    Modified = false;
-    return result;
+    return LoadProjectAndFillFields(fileName);
 }
 
 int TFTorzsDBCompare::SaveProject()

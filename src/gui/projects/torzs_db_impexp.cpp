@@ -504,14 +504,7 @@ QString TFTorzsDBImpExp::LetterName(const QString &letter) const
 
 int TFTorzsDBImpExp::LoadProject(const std::string &fileName)
 {
-    const int result = TFInh_Torzs::LoadProject(fileName);
-    if (result < 0)
-        return result;
-    // The base showed the properties before the datasets were open; the field grids need them.
-    ShowProperties();
-    OpenDataSets();
-    Modified = false;
-    return result;
+    return LoadProjectAndFillFields(fileName);
 }
 
 void TFTorzsDBImpExp::TakeKeyFields()

@@ -311,6 +311,17 @@ int TFInh_Torzs::LoadProject(const std::string &fileName)
     return result;
 }
 
+int TFInh_Torzs::LoadProjectAndFillFields(const std::string &fileName)
+{
+    const int result = TFInh_Torzs::LoadProject(fileName);
+    if (result < 0)
+        return result;
+    ShowProperties();
+    OpenDataSets();
+    Modified = false;
+    return result;
+}
+
 int TFInh_Torzs::SaveProject()
 {
     // The key field choices go into the project; a side that is not open keeps what it had.

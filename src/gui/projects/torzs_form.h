@@ -35,6 +35,9 @@ public:
     ~TFInh_Torzs() override;
 
     int LoadProject(const std::string &fileName) override;
+    // LoadProject, then the properties shown and the datasets opened once more: for classes
+    // whose field grids need the open datasets, which the base's load opens after showing.
+    int LoadProjectAndFillFields(const std::string &fileName);
     // Stores the key field choices of the open sides, then saves.
     int SaveProject() override;
     int ShowProperties() override;
