@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "core/impexp/rec_copy_data_set.h"
 #include "core/string_helpers.h"
+#include "engine/codepage.h"
 #include "engine/file_io.h"
 #include "engine/text/text_fields.h"
 #include "engine/unicode.h"
@@ -74,6 +75,30 @@ int LayoutWidth(const std::string &line)
 std::string LayoutName(const std::string &line)
 {
     return line.substr(0, line.find('='));
+}
+
+std::string ReadSdfPreview(const std::string &path, int maxLines, int maxColumns)
+{
+    const std::string bytes = engine::ReadWholeFile(path);
+    std::string out;
+    std::size_t pos = 0;
+    for (int line = 0; line < maxLines && pos < bytes.size(); ++line) {
+        std::size_t end = bytes.find('\n', pos);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string_view text(bytes.data() + pos, end - pos);
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        std::string decoded =
+            engine::IsValidUtf8(text) ? std::string(text) : engine::AnsiToUtf8(text);
+        const std::size_t cut = engine::AdvanceCodePoints(decoded, 0, maxColumns);
+        decoded.resize(cut);
+        if (line > 0)
+            out += '\n';
+        out += decoded;
+        pos = end + 1;
+    }
+    return out;
 }
 
 SdfProject::SdfProject(TStringHolder &holder) : m_holder(holder) {}
@@ -183,16 +208,9 @@ void SdfProject::MoveBoundary(int fromColumn, int toColumn)
 
 // ---- schema files -------------------------------------------------------------------------
 
-void SdfProject::LoadSchemaFile(const std::string &path)
+void ReadSchemaLines(const std::string &path, std::vector<std::string> &lines)
 {
     const std::string text = engine::ReadWholeFile(path);
-    m_holder.ClearSection(kSchemaFileSection);
-    m_holder.WriteString(kSchemaFileSection, kSchemaFileKey, path);
-    m_layout.clear();
-    struct Recompute {
-        SdfProject &project;
-        ~Recompute() { project.RecomputePositions(); }
-    } recompute{*this};
     int lineNo = 0;
     for (const std::string &raw : SplitText(text, '\n')) {
         ++lineNo;
@@ -206,8 +224,20 @@ void SdfProject::LoadSchemaFile(const std::string &path)
             throw Error("\"" + path + "\" line " + std::to_string(lineNo) + ": " + e.what());
         }
         if (width > 0)
-            m_layout.push_back(line);
+            lines.push_back(line);
     }
+}
+
+void SdfProject::LoadSchemaFile(const std::string &path)
+{
+    m_holder.ClearSection(kSchemaFileSection);
+    m_holder.WriteString(kSchemaFileSection, kSchemaFileKey, path);
+    m_layout.clear();
+    struct Recompute {
+        SdfProject &project;
+        ~Recompute() { project.RecomputePositions(); }
+    } recompute{*this};
+    ReadSchemaLines(path, m_layout);
 }
 
 std::string SdfProject::SchemaFile() const

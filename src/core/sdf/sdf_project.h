@@ -35,6 +35,16 @@ int LayoutWidth(const std::string &line);
 // The name of a layout line: the text before its first "=".
 std::string LayoutName(const std::string &line);
 
+// The text of an SDF file as the window shows it: at most maxLines lines, each cut after
+// maxColumns characters, in UTF-8 (a file that is not valid UTF-8 is read in the ANSI code
+// page). Raises engine::Error naming the file when it cannot be read.
+std::string ReadSdfPreview(const std::string &path, int maxLines, int maxColumns);
+
+// The field lines of a schema file (those whose width is above 0) appended to lines. A width
+// that is no number raises core::Error naming the file and the line; the lines read before it
+// stay appended.
+void ReadSchemaLines(const std::string &path, std::vector<std::string> &lines);
+
 class SdfProject {
 public:
     // The project's holder (not owned) keeps the stored sections.

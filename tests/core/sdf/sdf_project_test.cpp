@@ -137,6 +137,17 @@ TEST(SdfSchemaFile, FieldLinesAreThoseWithAPositiveWidth)
     EXPECT_EQ(project.SchemaFile(), "");
 }
 
+TEST(SdfPreview, LinesAreCutToTheShownLengthAndAnsiFilesDecoded)
+{
+    test::TempFolder folder;
+    const std::string path = folder.Path("in.txt");
+    WriteFile(path, "abcdef\r\nxyz\r\n\xE9t\r\nlast\r\n");
+    EXPECT_EQ(ReadSdfPreview(path, 3, 4), "abcd\nxyz\n\xC3\xA9t");
+    WriteFile(path, "\xC3\xA9tel\nb");
+    EXPECT_EQ(ReadSdfPreview(path, 10, 2), "\xC3\xA9t\nb");
+    EXPECT_THROW(ReadSdfPreview(folder.Path("missing.txt"), 1, 1), std::exception);
+}
+
 TEST(SdfSections, SavedAndLoadedWithTheirDefaults)
 {
     TStringHolder holder;
