@@ -369,7 +369,11 @@ std::int64_t SdfProject::CopyToDataset(engine::Dataset &target, Interaction &int
         throw Error("The SDF file is not open: choose the file and its layout first");
     if (!target.Active())
         target.Open();
-    m_stop = false;
+    // A stop asked for before the walk started still ends it; none outlives the walk.
+    struct StopReset {
+        bool &stop;
+        ~StopReset() { stop = false; }
+    } stopReset{m_stop};
 
     TRecCopyDataSet copy;
     copy.SourceDataSet = &m_dataset;

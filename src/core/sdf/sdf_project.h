@@ -104,7 +104,8 @@ public:
     // Appends every record of the open fixed-width dataset to target, field i into field i
     // while both have one. A value that does not fit asks Yes (go on), Abort (end the copy
     // silently with core::Abort; posted records stay) or Yes to all. Returns the records
-    // appended. Progress is told per record; Stop() ends the walk after the current record.
+    // appended. Progress is told per record; Stop() during the copy (or from its first
+    // progress notice) ends the walk after the current record.
     std::int64_t CopyToDataset(engine::Dataset &target, Interaction &interaction);
     std::function<void(std::int64_t position, std::int64_t count)> OnProgress;
     void Stop() { m_stop = true; }

@@ -30,7 +30,6 @@ public:
     TFTorzsSDFCreator(TFAlt_MainForm &mainForm, TFDM_Compo &dataModule);
     ~TFTorzsSDFCreator() override;
 
-    int LoadProject(const std::string &fileName) override;
     int SaveProject() override;
     int OpenDataSets() override;
 
