@@ -288,19 +288,16 @@ QWidget *TFTorzsSDFCreator::CreateTextBox(QWidget *parent)
         });
     });
 
+    // The arrows beside the ruler; the ruler finds the text's columns wherever it stands.
     auto *rulerRow = new QHBoxLayout;
     rulerRow->setContentsMargins(0, 0, 0, 0);
     rulerRow->setSpacing(0);
+    rulerRow->addWidget(left);
     rulerRow->addWidget(m_ruler, 1);
-    auto *scrollRow = new QHBoxLayout;
-    scrollRow->setContentsMargins(0, 0, 0, 0);
-    scrollRow->addStretch();
-    scrollRow->addWidget(left);
-    scrollRow->addWidget(right);
+    rulerRow->addWidget(right);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addLayout(scrollRow);
     layout->addLayout(rulerRow);
     layout->addWidget(m_textView, 1);
     return box;
