@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -263,6 +264,42 @@ private slots:
         QCOMPARE(again->EditFileNDir()->text(), QString::fromStdString(m_sdf));
         QVERIFY(again->ChBoxTrimSpace()->isChecked());
         QVERIFY(!again->Modified);
+    }
+
+    // "Source file": the schema file's fields become the layout and the key field list, the
+    // table goes (nothing to copy into), and the reopened project shows the file as its source.
+    // Typed items join the layout.
+    void aSchemaFileReplacesTheTableAndTypedItemsJoinTheLayout()
+    {
+        const std::string project = WriteProject(QStringLiteral("Projects/schema.vpj"), {});
+        TFTorzsSDFCreator *w = Open(project);
+        QVERIFY(w);
+        const std::string schema = m_folder->Path("layout.txt");
+        std::ofstream(schema, std::ios::binary) << "CODE=5\r\n[x]\r\nSKIP=0\r\nNAME=12\r\n";
+        m_ui->PushFile(schema);
+        Trigger(w, "Act_FileSource");
+        QCOMPARE(ListItems(w->LBSmlArrPos()), (QStringList{"CODE=5", "NAME=12"}));
+        QCOMPARE(ListItems(w->LBoxSdbFields()), (QStringList{"CODE", "NAME"}));
+        QCOMPARE(w->StrGrSdb()->rowCount(), 2);
+        QCOMPARE(w->StrGrSdb()->item(0, 1)->text(), QString::fromStdString(schema));
+        QCOMPARE(w->Source().Kind(), core::SourceKind::None);
+        QTest::keyClicks(w->EditSmlArrPos(), QStringLiteral("AMOUNT=6"));
+        QTest::keyClick(w->EditSmlArrPos(), Qt::Key_Return);
+        QTest::keyClicks(w->EditSmlArrPos(), QStringLiteral("code=4"));
+        QTest::keyClick(w->EditSmlArrPos(), Qt::Key_Return);
+        QCOMPARE(ListItems(w->LBSmlArrPos()), (QStringList{"code=4", "NAME=12", "AMOUNT=6"}));
+        w->TSFotorzs()->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        QVERIFY(w->Command(QStringLiteral("DataSetNext"))->isEnabled());
+        QVERIFY(!w->Command(QStringLiteral("Act_CopyToSchemaDS"))->isEnabled());
+        QCOMPARE(w->SaveProject(), 1);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TFTorzsSDFCreator *again = Open(project);
+        QVERIFY(again);
+        QCOMPARE(again->StrGrSdb()->item(1, 1)->text(), QStringLiteral("layout.txt"));
+        QCOMPARE(ListItems(again->LBoxSdbFields()), (QStringList{"CODE", "NAME"}));
+        QCOMPARE(ListItems(again->LBSmlArrPos()), (QStringList{"code=4", "NAME=12", "AMOUNT=6"}));
     }
 
     // The stop command reaches a running copy through the events its progress lets run.

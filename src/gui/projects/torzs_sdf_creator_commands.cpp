@@ -124,7 +124,7 @@ bool TFTorzsSDFCreator::GridIsActive() const
 
 void TFTorzsSDFCreator::UpdateCommands()
 {
-    if (!m_status)
+    if (!m_status || !Command(QStringLiteral("Act_StopCopy")))
         return; // still being built
     const bool open = m_project.DataSet().Active();
     for (const char *name : kDataSetCommands)
