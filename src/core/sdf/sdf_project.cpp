@@ -378,28 +378,26 @@ std::int64_t SdfProject::CopyToDataset(engine::Dataset &target, Interaction &int
     TRecCopyDataSet copy;
     copy.SourceDataSet = &m_dataset;
     copy.DestinationDataSet = &target;
-    // Fields are matched by position, not by name.
+    // Fields are matched by position, not by name (a layout may repeat a name): the engine
+    // appends and posts each record and the record's fields are set here, field i into field i.
     const int fields = std::min(m_dataset.FieldCount(), target.FieldCount());
-    for (int i = 0; i < fields; ++i)
-        copy.ActionStrings.ConvertNames.push_back(m_dataset.FieldAt(i).FieldName() + "|" +
-                                                  target.FieldAt(i).FieldName());
-
     bool yesToAll = false;
-    copy.OnAssignField = [&](engine::Field &source, engine::Field &destination, bool &handled) {
-        handled = true;
-        try {
-            destination.SetEditText(source.EditText());
-        } catch (const Abort &) {
-            throw;
-        } catch (const std::exception &e) {
-            if (yesToAll)
-                return;
-            const Answer answer =
-                interaction.Ask(MessageKind::Confirmation, e.what(), Buttons::YesAbortAll);
-            if (answer == Answer::All)
-                yesToAll = true;
-            else if (answer != Answer::Yes)
-                throw Abort();
+    copy.OnStartAssignRecord = [&] {
+        for (int i = 0; i < fields; ++i) {
+            try {
+                target.FieldAt(i).SetEditText(m_dataset.FieldAt(i).EditText());
+            } catch (const Abort &) {
+                throw;
+            } catch (const std::exception &e) {
+                if (yesToAll)
+                    continue;
+                const Answer answer =
+                    interaction.Ask(MessageKind::Confirmation, e.what(), Buttons::YesAbortAll);
+                if (answer == Answer::All)
+                    yesToAll = true;
+                else if (answer != Answer::Yes)
+                    throw Abort();
+            }
         }
     };
     // A user's abort ends the walk; any other failure ends it too, and is reported.

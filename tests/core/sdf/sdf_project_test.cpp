@@ -264,6 +264,15 @@ TEST_F(SdfCopy, FieldsAreMatchedByPositionAndFurtherFieldsStayEmpty)
     EXPECT_TRUE(m_ui.Questions().empty());
 }
 
+TEST_F(SdfCopy, RepeatedNamesInTheLayoutStillGoByPosition)
+{
+    MakeTable({{"FIRST", 'C', 2}, {"SECOND", 'C', 3}});
+    MakeSdf("abcde\r\n", {"A=2", "A=3"}, false);
+    EXPECT_EQ(m_project.CopyToDataset(m_dest, m_ui), 1);
+    EXPECT_EQ(Column("FIRST"), std::vector<std::string>{"ab"});
+    EXPECT_EQ(Column("SECOND"), std::vector<std::string>{"cde"});
+}
+
 TEST_F(SdfCopy, AValueThatDoesNotFitAsksYesAbortOrYesToAll)
 {
     struct Case {
