@@ -19,7 +19,8 @@ std::string Flatten(const std::string &text)
 
 } // namespace
 
-core::Answer CliInteraction::Ask(core::MessageKind kind, const std::string &text, core::Buttons)
+core::Answer CliInteraction::Ask(core::MessageKind kind, const std::string &text,
+                                 core::Buttons buttons)
 {
     if (kind != core::MessageKind::Confirmation) {
         const char *label = kind == core::MessageKind::Error     ? "error: "
@@ -28,8 +29,12 @@ core::Answer CliInteraction::Ask(core::MessageKind kind, const std::string &text
         std::cerr << label << Flatten(text) << "\n";
         return core::Answer::Ok;
     }
-    if (m_yes)
+    if (m_yes) {
+        // A problem that the run goes on past is still told.
+        if (buttons == core::Buttons::YesAbortAll)
+            std::cerr << "warning: " << Flatten(text) << "\n";
         return core::Answer::Yes;
+    }
     if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) {
         std::cerr << Flatten(text) << "\nerror: no terminal to answer on; run with --yes\n";
         m_refused = true;

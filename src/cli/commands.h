@@ -59,4 +59,13 @@ void AddImportExportRunOptions(CLI::App &run, ImportExportRunOptions &opts);
 int RunImportExportProject(core::TStringHolder &holder, const std::string &projectPath,
                            const ImportExportRunOptions &opts);
 
+// vellum-cli run for SDF creator projects (PT 3): the copy into the schema dataset.
+struct SdfRunOptions {
+    bool empty = false;
+};
+void AddSdfRunOptions(CLI::App &run, SdfRunOptions &opts);
+// Runs the loaded project; returns the exit code. yes answers the questions (emptying, and a
+// value that does not fit: go on).
+int RunSdfProject(core::TStringHolder &holder, const SdfRunOptions &opts, bool yes);
+
 } // namespace vellum::cli

@@ -76,7 +76,7 @@ OpenSource OpenDescriptor(core::TStringHolder &holder, const std::string &name,
 void AddImportExportRunOptions(CLI::App &run, ImportExportRunOptions &opts)
 {
     run.add_flag("--yes", opts.yes,
-                 "Import/export: answer the confirmation with Yes (needed without a terminal)");
+                 "Answer the confirmations with Yes (needed without a terminal)");
     run.add_option("--log", opts.log,
                    "Import/export: write the log to this file (default: stdout)");
     run.add_option("--from", opts.from, "Import/export: first source record number (from 1)")

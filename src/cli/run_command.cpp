@@ -1,5 +1,5 @@
 // vellum-cli run: runs a project file headless, dispatching on its project type (import/export
-// and compare projects).
+// compare and SDF creator projects).
 #include "cli/commands.h"
 
 #include "core/encrypted_files.h"
@@ -19,7 +19,7 @@ struct RunOptions {
     bool noOrder = false;
 };
 
-void RunProject(const RunOptions &o, const ImportExportRunOptions &impexp)
+void RunProject(const RunOptions &o, const ImportExportRunOptions &impexp, const SdfRunOptions &sdf)
 {
     core::TStringHolder holder;
     if (!holder.LoadFromFile(o.project, core::kEncryptedFiles))
@@ -29,6 +29,10 @@ void RunProject(const RunOptions &o, const ImportExportRunOptions &impexp)
         throw core::Error("\"" + o.project + "\": not a project file (no project type)");
     if (*pt == 0) {
         SetExitCode(RunImportExportProject(holder, o.project, impexp));
+        return;
+    }
+    if (*pt == 3) {
+        SetExitCode(RunSdfProject(holder, sdf, impexp.yes));
         return;
     }
     if (*pt != 1) {
@@ -55,7 +59,9 @@ void RegisterRunCommand(CLI::App &app)
                   "Do not order the tables by their key fields (they already are)");
     auto impexpOpts = std::make_shared<ImportExportRunOptions>();
     AddImportExportRunOptions(*run, *impexpOpts);
-    run->callback([runOpts, impexpOpts] { RunProject(*runOpts, *impexpOpts); });
+    auto sdfOpts = std::make_shared<SdfRunOptions>();
+    AddSdfRunOptions(*run, *sdfOpts);
+    run->callback([runOpts, impexpOpts, sdfOpts] { RunProject(*runOpts, *impexpOpts, *sdfOpts); });
 }
 
 } // namespace vellum::cli

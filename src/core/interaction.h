@@ -10,7 +10,8 @@ namespace vellum::core {
 
 enum class Answer { Ok, Yes, No, Cancel, All };
 // OkCancelAll: OK for the chosen items, All for every item, Cancel.
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, OkCancelAll };
+// YesAbortAll: Yes (go on), Abort (answered Cancel), Yes to all (answered All).
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, OkCancelAll, YesAbortAll };
 enum class MessageKind { Information, Warning, Error, Confirmation };
 
 // A file choice. The filter has the form "Text(*.ext)|*.ext|All files (*.*)|*.*": pairs of a

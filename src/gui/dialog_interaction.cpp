@@ -80,10 +80,14 @@ core::Answer DialogInteraction::Ask(core::MessageKind kind, const std::string &t
     case core::Buttons::OkCancelAll:
         qtButtons = QMessageBox::Ok | QMessageBox::YesToAll | QMessageBox::Cancel;
         break;
+    case core::Buttons::YesAbortAll:
+        qtButtons = QMessageBox::Yes | QMessageBox::Abort | QMessageBox::YesToAll;
+        break;
     }
     QMessageBox box(icon, QApplication::applicationDisplayName(), DisplayText(text), qtButtons,
                     Parent());
-    if (QAbstractButton *all = box.button(QMessageBox::YesToAll))
+    if (QAbstractButton *all = box.button(QMessageBox::YesToAll);
+        all && buttons == core::Buttons::OkCancelAll)
         all->setText(QCoreApplication::translate("DialogInteraction", "&All"));
     switch (box.exec()) {
     case QMessageBox::Ok:

@@ -2,8 +2,9 @@
 // window, the preferences dialog in both languages and two schemes, the file selector and the
 // "Associate other files" dialog, a project's data source page, the data source dialog's pages,
 // the compare window stepping and showing its result, the import/export window's pages, a run
-// and the function tester, the SQL manager with a result and with a script's log, and the fast
-// report builder with its preview, in both languages, written as PNGs to
+// and the function tester, the SQL manager with a result and with a script's log, the fast
+// report builder with its preview, and the SDF creator with its ruler, in both languages,
+// written as PNGs to
 // $VELLUM_SCREENSHOT_DIR. Runs under Xvfb; skipped without it.
 #include "core/datasources/data_source_keys.h"
 #include "core/datasources/secret_store.h"
@@ -34,6 +35,7 @@
 #include "gui/projects/torzs_db_compare.h"
 #include "gui/projects/torzs_db_impexp.h"
 #include "gui/projects/torzs_db_list.h"
+#include "gui/projects/torzs_sdf_creator.h"
 #include "gui/reports/grid_report_form.h"
 #include "gui/reports/report_preview.h"
 #include "gui/shell/assoc_files_form.h"
@@ -1075,6 +1077,94 @@ private slots:
             TFInh_SaveForm::SetComponentTextLoader(nullptr);
         }
         test::RegisterPlainProjectWindows();
+    }
+
+    void sdfCreatorWithItsRulerInBothLanguages()
+    {
+        for (int language : {0, 1}) {
+            const QString suffix = QLatin1String(language ? "hu" : "en");
+            test::ProgramFolder folder;
+            folder.CopyResources();
+            folder.SetOption("OPT_Lang", std::to_string(language));
+            folder.settings.LoadLanguage(-1);
+            InstallWindowTexts(folder.settings);
+            MessageTranslator messages;
+            messages.Switch(MessageFileOf(folder.settings.Language()));
+            const std::string sdf = folder.Path("customers.txt");
+            {
+                std::ofstream out(sdf, std::ios::binary);
+                const char *names[] = {"Kovács Anna", "Smith John", "Nagy Péter",
+                                       "Brown Mary",  "Szabó Éva",  "Taylor Tom"};
+                const char *cities[] = {"Győr", "Leeds", "Szeged", "Cork", "Pécs", "York"};
+                for (int i = 0; i < 80; ++i) {
+                    char line[96];
+                    std::snprintf(line, sizeof line, "C%04d%s", i, "");
+                    std::string text = line;
+                    auto pad = [](std::string value, std::size_t width) {
+                        // Width in characters: the accented letters take two bytes each.
+                        std::size_t chars = 0;
+                        for (unsigned char c : value)
+                            chars += (c & 0xC0) != 0x80;
+                        return value + std::string(width > chars ? width - chars : 0, ' ');
+                    };
+                    text += pad(names[i % 6], 18) + pad(cities[i % 6], 10);
+                    std::snprintf(line, sizeof line, "%8.2f%s", i * 37 % 500 + 0.5,
+                                  i % 2 ? "20240131" : "20231215");
+                    out << text << line << "\r\n";
+                }
+            }
+            const std::string table = folder.Path("customers.dbf");
+            engine::DbfTable::Create(table, engine::DbfFlavor::DBase3,
+                                     {{"CODE", 'C', 5},
+                                      {"NAME", 'C', 18},
+                                      {"CITY", 'C', 10},
+                                      {"BALANCE", 'N', 8, 2},
+                                      {"SINCE", 'D'}},
+                                     1252);
+            const std::string project = folder.WriteProject(
+                QStringLiteral("Projects/customers_sdf.vpj"), {"[ProjectType]",
+                                                               "PT=3",
+                                                               "[DbSource]",
+                                                               "DBS_DBTYPE=1",
+                                                               "DBS_BDETALIAS=" + folder.Path(),
+                                                               "DBS_BDETNAME=customers.dbf",
+                                                               "DBS_BDETNDXNAME=",
+                                                               "DBS_BDETTYPE=2",
+                                                               "DBS_BDETUPDMODE=0",
+                                                               "DBS_BDETAUREFRE=0",
+                                                               "DBS_BDETEXCL=0",
+                                                               "[SDFValues]",
+                                                               "EditFileN=" + sdf,
+                                                               "ChBoxTrimSpace=1",
+                                                               "SEditMaxCharCol=1024",
+                                                               "SEditDigitCountG=4",
+                                                               "ChBoxLeadZeroG=1",
+                                                               "[SDFValList]",
+                                                               "CODE=5",
+                                                               "NAME=18",
+                                                               "CITY=10",
+                                                               "BALANCE=8",
+                                                               "SINCE=8"});
+            core::ScriptedInteraction ui;
+            TFPar_Options options(folder.settings, ui);
+            options.Prepare();
+            TFDM_Compo dm(ui, folder.settings, std::make_unique<core::MemorySecretStore>());
+            RegisterProjectWindows(dm);
+            TFAlt_MainForm main(ui, folder.settings);
+            TFInh_SaveForm::LoadTextsOf(main);
+            main.resize(1200, 760);
+            main.show();
+            QVERIFY(main.OpenFileGuarded(project));
+            auto *sdfWindow = dynamic_cast<TFTorzsSDFCreator *>(main.ActiveProject());
+            QVERIFY(sdfWindow);
+            sdfWindow->LBSmlArrPos()->setCurrentRow(1);
+            Save(main, QStringLiteral("sdf_creator_%1.png").arg(suffix));
+            sdfWindow->TSFotorzs()->setCurrentIndex(1);
+            sdfWindow->FR_LxGridView()->MyDBSearchGrid()->setFocus();
+            Save(main, QStringLiteral("sdf_dataset_%1.png").arg(suffix));
+            QVERIFY2(ui.TakeTexts().empty(), "no message in the SDF creator");
+            sdfWindow->Modified = false;
+        }
     }
 };
 
