@@ -17,6 +17,7 @@
 #include "gui/data_module.h"
 #include "gui/datasources/db_sourcing_form.h"
 #include "gui/editor/code_editor.h"
+#include "gui/editor/ide_editor.h"
 #include "gui/grids/fr_grid_plus.h"
 #include "gui/grids/fr_lx_grid.h"
 #include "gui/grids/lx_db_search_grid.h"
@@ -1075,6 +1076,79 @@ private slots:
             TFInh_SaveForm::SetComponentTextLoader(nullptr);
         }
         test::RegisterPlainProjectWindows();
+    }
+
+    void scriptEditorPausedAtABreakpointInBothLanguagesAndTwoSchemes()
+    {
+        struct Shot {
+            int language;
+            int scheme;
+            const char *file;
+        };
+        const Shot shots[] = {{0, 0, "script_editor_en_light.png"},
+                              {0, 1, "script_editor_en_dark.png"},
+                              {1, 0, "script_editor_hu_light.png"},
+                              {1, 1, "script_editor_hu_dark.png"}};
+        const QString script =
+            QString::fromUtf8("program Invoice;\n"
+                              "var\n"
+                              "  i, total: Integer;\n"
+                              "  customer: string;\n"
+                              "\n"
+                              "function Discount(amount: Integer): Integer;\n"
+                              "begin\n"
+                              "  if amount > 100 then\n"
+                              "    Result := amount div 10\n"
+                              "  else\n"
+                              "    Result := 0;\n"
+                              "end;\n"
+                              "\n"
+                              "begin\n"
+                              "  customer := 'Kovács Éva';\n"
+                              "  total := 0;\n"
+                              "  for i := 1 to 5 do\n"
+                              "    total := total + i * 30; { item prices }\n"
+                              "  total := total - Discount(total);\n"
+                              "  ShowMessage(customer + ': ' + IntToStr(total));\n"
+                              "end.\n");
+        for (const Shot &shot : shots) {
+            test::ProgramFolder folder;
+            folder.CopyResources();
+            folder.SetOption("OPT_Lang", std::to_string(shot.language));
+            folder.SetOption("OPT_Shema", std::to_string(shot.scheme));
+            folder.settings.LoadLanguage(-1);
+            InstallWindowTexts(folder.settings);
+            MessageTranslator messages;
+            messages.Switch(MessageFileOf(folder.settings.Language()));
+            core::ScriptedInteraction ui;
+            TFPar_Options options(folder.settings, ui);
+            options.Prepare();
+
+            TFAlt_ide_editor editor(ui);
+            editor.SetScriptMode(true);
+            editor.Editor()->SetPlainText(script);
+            editor.resize(1000, 640);
+            options.ApplyTo(editor);
+            editor.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&editor));
+            for (int line : {9, 19}) {
+                editor.Editor()->GoToLine(line);
+                editor.Command(QStringLiteral("actRunSetClearBreakpoint"))->trigger();
+            }
+            int pauses = 0;
+            connect(&editor, &TFAlt_ide_editor::Paused, &editor, [&](int line) {
+                ++pauses;
+                QTimer::singleShot(0, &editor, [&, line] {
+                    if (line == 9) // inside the function: its locals and both line marks
+                        Save(editor, QString::fromLatin1(shot.file));
+                    editor.Command(QStringLiteral("actRunRun"))->trigger();
+                });
+            });
+            editor.Command(QStringLiteral("actRunRun"))->trigger();
+            QCOMPARE(pauses, 2);
+            editor.Editor()->setModified(false);
+            TFInh_SaveForm::SetComponentTextLoader(nullptr);
+        }
     }
 };
 
