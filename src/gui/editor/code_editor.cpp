@@ -1,5 +1,6 @@
 #include "gui/editor/code_editor.h"
 
+#include <Qsci/qsciapis.h>
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qscilexersql.h>
 
@@ -146,6 +147,7 @@ void CodeEditor::SetLanguage(Language language)
     }
     setLexer(lexer);
     delete old;
+    ApplyCompletion();
     setMarginsFont(font());
     FitLineNumberMargin();
 }
@@ -182,6 +184,30 @@ int CodeEditor::CaretColumn() const
 QString CodeEditor::CaretPlaceText() const
 {
     return QStringLiteral("%1 : %2").arg(CaretLine()).arg(CaretColumn());
+}
+
+void CodeEditor::SetCompletionWords(const QStringList &words)
+{
+    m_completionWords = words;
+    ApplyCompletion();
+}
+
+void CodeEditor::ApplyCompletion()
+{
+    QsciLexer *lex = lexer();
+    if (!lex || m_completionWords.isEmpty()) {
+        setAutoCompletionSource(QsciScintilla::AcsDocument);
+        setAutoCompletionThreshold(m_completionWords.isEmpty() ? -1 : 3);
+        return;
+    }
+    delete lex->apis();
+    auto *apis = new QsciAPIs(lex);
+    for (const QString &word : m_completionWords)
+        apis->add(word);
+    apis->prepare();
+    setAutoCompletionSource(QsciScintilla::AcsAll);
+    setAutoCompletionCaseSensitivity(false);
+    setAutoCompletionThreshold(3);
 }
 
 void CodeEditor::GoToLine(int line, int column)

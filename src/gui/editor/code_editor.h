@@ -35,6 +35,10 @@ public:
     // "line : column", as the editor's status panel shows it.
     QString CaretPlaceText() const;
 
+    // Words offered for completion after three typed letters (with the colouring's own
+    // keywords); kept across changes of colouring.
+    void SetCompletionWords(const QStringList &words);
+
     // Puts the caret at the line and column (both from 1) and shows it.
     void GoToLine(int line, int column = 1);
 
@@ -71,7 +75,10 @@ private:
     void PaintLineMarks();
     void FitLineNumberMargin();
 
+    void ApplyCompletion();
+
     Language m_language = Language::Plain;
+    QStringList m_completionWords;
     std::set<int> m_breakpoints;
     int m_activeLine = 0;
     int m_errorLine = 0;

@@ -2,7 +2,9 @@
 #include "gui/editor/ide_editor.h"
 
 #include "core/script/engine_script_dataset.h"
+#include "core/script/script_library.h"
 #include "core/script/styled_text_export.h"
+#include "engine/dataset.h"
 #include "engine/file_io.h"
 #include "gui/editor/code_editor.h"
 #include "gui/lx_status_bar.h"
@@ -194,6 +196,7 @@ TFAlt_ide_editor::TFAlt_ide_editor(core::Interaction &interaction, QWidget *pare
     connect(m_messages, &QListWidget::itemClicked, this, [this] { JumpToMessage(); });
     connect(m_messages, &QListWidget::itemActivated, this, [this] { JumpToMessage(); });
 
+    UpdateCompletion(nullptr, nullptr);
     SetLanguageAction(GeneralSyntax);
     SetScriptMode(false);
     UpdateStatus();
@@ -341,6 +344,22 @@ void TFAlt_ide_editor::SetDatasets(engine::Dataset *source, engine::Dataset *tar
     m_target = target ? std::make_unique<core::script::EngineScriptDataset>(*target) : nullptr;
     m_engine.SetSourceDB(m_source.get());
     m_engine.SetTargetDB(m_target.get());
+    UpdateCompletion(source, target);
+}
+
+void TFAlt_ide_editor::UpdateCompletion(engine::Dataset *source, engine::Dataset *target)
+{
+    // The library's routines and classes, the host's variables and the datasets' field names.
+    QStringList words = {QStringLiteral("SourceDB"), QStringLiteral("TargetDB"),
+                         QStringLiteral("Self"), QStringLiteral("Application")};
+    for (const std::string &name : core::script::ScriptLibrary::Instance().CompletionNames())
+        words << Q(name);
+    for (engine::Dataset *dataset : {source, target})
+        if (dataset)
+            for (int i = 0; i < dataset->FieldCount(); ++i)
+                words << Q(dataset->FieldAt(i).FieldName());
+    words.removeDuplicates();
+    m_editor->SetCompletionWords(words);
 }
 
 void TFAlt_ide_editor::SetLanguageAction(int language)

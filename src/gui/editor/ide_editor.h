@@ -95,6 +95,7 @@ private:
     void UpdateCommands();
     void UpdateStatus();
     void SetLanguageAction(int language);
+    void UpdateCompletion(engine::Dataset *source, engine::Dataset *target);
 
     void FileNew();
     void FileOpen();
