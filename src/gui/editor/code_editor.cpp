@@ -1,6 +1,5 @@
 #include "gui/editor/code_editor.h"
 
-#include <Qsci/qsciapis.h>
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qscilexersql.h>
 
@@ -117,6 +116,7 @@ CodeEditor::CodeEditor(QWidget *parent) : QsciScintilla(parent)
     indicatorDefine(QsciScintilla::TextColorIndicator, kLineTextIndicator);
     // Each stretch of the indicator carries its own text colour as its value.
     SendScintilla(SCI_INDICSETFLAGS, kLineTextIndicator, SC_INDICFLAG_VALUEBEFORE);
+    connect(this, &QsciScintillaBase::SCN_CHARADDED, this, [this](int) { OfferCompletion(); });
     connect(this, &QsciScintilla::marginClicked, this,
             [this](int, int line, Qt::KeyboardModifiers) { emit GutterClicked(line + 1); });
     FitLineNumberMargin();
@@ -147,7 +147,6 @@ void CodeEditor::SetLanguage(Language language)
     }
     setLexer(lexer);
     delete old;
-    ApplyCompletion();
     setMarginsFont(font());
     FitLineNumberMargin();
 }
@@ -194,20 +193,33 @@ void CodeEditor::SetCompletionWords(const QStringList &words)
 
 void CodeEditor::ApplyCompletion()
 {
-    QsciLexer *lex = lexer();
-    if (!lex || m_completionWords.isEmpty()) {
-        setAutoCompletionSource(QsciScintilla::AcsDocument);
-        setAutoCompletionThreshold(m_completionWords.isEmpty() ? -1 : 3);
+    m_completionWords.removeDuplicates();
+    std::sort(
+        m_completionWords.begin(), m_completionWords.end(),
+        [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+}
+
+void CodeEditor::OfferCompletion()
+{
+    // The word before the caret; from its third letter the matching words are offered.
+    const long pos = SendScintilla(SCI_GETCURRENTPOS);
+    const long start = SendScintilla(SCI_WORDSTARTPOSITION, static_cast<unsigned long>(pos), 1L);
+    if (pos - start < 3 || m_completionWords.isEmpty() || isListActive())
         return;
-    }
-    delete lex->apis();
-    auto *apis = new QsciAPIs(lex);
+    int line = 0;
+    int index = 0;
+    getCursorPosition(&line, &index);
+    const QString prefix = text(line).left(index).right(static_cast<int>(pos - start));
+    QStringList matches;
     for (const QString &word : m_completionWords)
-        apis->add(word);
-    apis->prepare();
-    setAutoCompletionSource(QsciScintilla::AcsAll);
-    setAutoCompletionCaseSensitivity(false);
-    setAutoCompletionThreshold(3);
+        if (word.startsWith(prefix, Qt::CaseInsensitive) && word.size() > prefix.size())
+            matches << word;
+    if (matches.isEmpty())
+        return;
+    SendScintilla(SCI_AUTOCSETIGNORECASE, 1L);
+    SendScintilla(SCI_AUTOCSETSEPARATOR, static_cast<long>('\n'));
+    SendScintilla(SCI_AUTOCSHOW, static_cast<unsigned long>(pos - start),
+                  matches.join(QLatin1Char('\n')).toUtf8().constData());
 }
 
 void CodeEditor::GoToLine(int line, int column)

@@ -76,6 +76,7 @@ private:
     void FitLineNumberMargin();
 
     void ApplyCompletion();
+    void OfferCompletion();
 
     Language m_language = Language::Plain;
     QStringList m_completionWords;

@@ -11,6 +11,7 @@
 #include "gui/editor/find_replace_dialog.h"
 #include "gui/save_form.h"
 
+#include <QPlainTextEdit>
 #include <QPointer>
 
 #include <memory>
@@ -18,7 +19,6 @@
 class QAction;
 class QListWidget;
 class QMenuBar;
-class QPlainTextEdit;
 class QSplitter;
 class QTreeWidget;
 

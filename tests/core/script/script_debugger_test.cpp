@@ -205,7 +205,7 @@ TEST(ScriptDebugger, VariablesAtAPauseShowLocalsThenGlobals)
         {0, "f", "Global Double 1.5"},          {0, "a", "missing"},
         {1, "a", "Local string 'x'"},           {1, "b", "Local Integer 42"},
         {1, "c", "Local Boolean True"},         {1, "n", "Global Integer 42"},
-        {1, "SourceDB", "Global TDataset nil"},
+        {1, "SourceDB", "Global TDataSet nil"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(find(seen[c.pause], c.name), c.expected) << c.name << " at pause " << c.pause;
