@@ -115,7 +115,8 @@ TFAlt_ide_editor::TFAlt_ide_editor(core::Interaction &interaction, QWidget *pare
     m_editor->setObjectName(QStringLiteral("ed"));
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(13);
+    // 13 pixels at the usual 96 dpi; the editor component sizes its styles in points.
+    font.setPointSize(10);
     m_editor->setFont(font);
     m_output = new QPlainTextEdit(this);
     m_output->setObjectName(QStringLiteral("output"));
@@ -136,12 +137,15 @@ TFAlt_ide_editor::TFAlt_ide_editor(core::Interaction &interaction, QWidget *pare
     m_variables->setRootIsDecorated(false);
     m_variables->setHeaderLabels({Tr("Name"), Tr("Value"), Tr("Type"), Tr("Scope")});
     m_variables->header()->setStretchLastSection(false);
+    m_variables->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_variables->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_variables->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    m_variables->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     m_bottom = new QSplitter(Qt::Horizontal, this);
     m_bottom->setObjectName(QStringLiteral("Splitter1"));
     m_bottom->addWidget(m_messages);
     m_bottom->addWidget(m_variables);
-    m_bottom->setStretchFactor(0, 2);
+    m_bottom->setStretchFactor(0, 1);
     m_bottom->setStretchFactor(1, 1);
 
     auto *main = new QSplitter(Qt::Vertical, this);
@@ -155,10 +159,12 @@ TFAlt_ide_editor::TFAlt_ide_editor(core::Interaction &interaction, QWidget *pare
     m_statusBar->setObjectName(QStringLiteral("MainStatusBar"));
     m_statusBar->SetStatusItems(0);
     m_statusBar->AddPanel(QString(), 80, false);
-    m_statusBar->AddPanel(QString(), 70, false);
-    m_statusBar->AddPanel(QString(), 60, false);
+    m_statusBar->AddPanel(QString(), 80, false);
+    // Wider than 60 so that "Read only" fits in every language.
+    m_statusBar->AddPanel(QString(), 110, false);
     m_statusBar->AddPanel(QString(), 200, false);
     m_statusBar->SetWhatIsSizing(MessagePanel);
+    m_statusBar->SetPanelWidth(CaretPanel, 80); // it was the sizing panel until now
     layout->addWidget(m_statusBar);
 
     CreateActions();
@@ -843,7 +849,7 @@ void TFAlt_ide_editor::FillVariables()
         item->setText(0, Q(v.name));
         item->setText(1, Q(v.value));
         item->setText(2, Q(v.type));
-        item->setText(3, Q(v.scope));
+        item->setText(3, Tr(v.scope.c_str()));
     }
 }
 
