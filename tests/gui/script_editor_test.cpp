@@ -5,14 +5,22 @@
 #include "core/scripted_interaction.h"
 #include "gui/data_module.h"
 #include "gui/editor/code_editor.h"
+#include "gui/editor/find_replace_dialog.h"
 #include "gui/editor/ide_editor.h"
+#include "gui/lx_status_bar.h"
 #include "gui/main_form.h"
 #include "gui_test_env.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QInputDialog>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QTreeWidget>
@@ -266,6 +274,106 @@ private slots:
         text.replace(QLatin1String("&amp;"), QLatin1String("&"));
         QCOMPARE(text, QString::fromLatin1(kDemo));
         QCOMPARE(w->ActiveFile(), QString::fromStdString(m_folder->Path("notes.html")));
+    }
+
+    // The find dialog fills in its history and flags; a text that does not occur says so in
+    // the status bar and leaves the caret at the end of the former selection; "Replace all"
+    // replaces every whole word; "Go to line" moves the caret.
+    void findReplaceAndGoToLine()
+    {
+        TFAlt_ide_editor *w = NewScriptEditor();
+        QVERIFY(w);
+        w->Editor()->SetPlainText(
+            QStringLiteral("begin\n  total := 1;\n  subtotal := total + 2;\nend."));
+        // Answers the next search dialog: the text, the replacement (when shown), whole words.
+        auto answer = [](const QString &text, const QString &replacement, bool replaceAll) {
+            QTimer::singleShot(0, [=] {
+                auto *dialog = qobject_cast<TFAlt_FindReplace *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                dialog->findChild<QComboBox *>(QStringLiteral("CBSearchText"))->setEditText(text);
+                if (auto *r = dialog->findChild<QComboBox *>(QStringLiteral("CBReplaceText")))
+                    r->setEditText(replacement);
+                dialog->findChild<QCheckBox *>(QStringLiteral("CBWholeWords"))->setChecked(true);
+                dialog->findChild<QCheckBox *>(QStringLiteral("CBFromCaret"))->setChecked(false);
+                QTest::mouseClick(dialog->findChild<QPushButton *>(
+                                      QLatin1String(replaceAll ? "BtnReplaceAll" : "BtnFind")),
+                                  Qt::LeftButton);
+            });
+        };
+        answer(QStringLiteral("total"), {}, false);
+        Trigger(w, "actSearchFind");
+        QCOMPARE(w->Editor()->selectedText(), QStringLiteral("total"));
+        QCOMPARE(w->Editor()->CaretLine(), 2);
+        Trigger(w, "actSearchFindNext"); // whole words: "subtotal" is passed over
+        QCOMPARE(w->Editor()->CaretLine(), 3);
+        QCOMPARE(w->Editor()->CaretColumn(), 20);
+
+        answer(QStringLiteral("missing"), {}, false);
+        Trigger(w, "actSearchFind");
+        QCOMPARE(w->MainStatusBar()->Panel(3).text, QStringLiteral("Text not found"));
+        QVERIFY(!w->Editor()->hasSelectedText());
+        QCOMPARE(w->Editor()->CaretLine(), 3);
+        QCOMPARE(w->Editor()->CaretColumn(), 20);
+
+        answer(QStringLiteral("total"), QStringLiteral("sum"), true);
+        Trigger(w, "actSearchReplace");
+        QCOMPARE(w->Editor()->PlainText(),
+                 QStringLiteral("begin\n  sum := 1;\n  subtotal := sum + 2;\nend."));
+        // The history offers the confirmed texts, newest first.
+        QTimer::singleShot(0, [] {
+            auto *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            auto *texts = dialog->findChild<QComboBox *>(QStringLiteral("CBSearchText"));
+            QCOMPARE(texts->itemText(0), QStringLiteral("total"));
+            QCOMPARE(texts->itemText(1), QStringLiteral("missing"));
+            QCOMPARE(texts->count(), 2);
+            qobject_cast<QDialog *>(dialog)->reject();
+        });
+        Trigger(w, "actSearchFind");
+
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->setIntValue(4);
+            dialog->accept();
+        });
+        Trigger(w, "actSearchGoToLine");
+        QCOMPARE(w->Editor()->CaretLine(), 4);
+        w->Editor()->setModified(false);
+    }
+
+    // Run to the caret stops there once; Step Into goes into the called routine, whose
+    // parameters the variables view shows; Reset ends the run.
+    void runToCursorStepIntoAndReset()
+    {
+        TFAlt_ide_editor *w = NewScriptEditor();
+        QVERIFY(w);
+        w->Editor()->SetPlainText(QStringLiteral("procedure Add(var t: Integer; n: Integer);\n"
+                                                 "begin\n"
+                                                 "  t := t + n;\n"
+                                                 "end;\n"
+                                                 "var total: Integer;\n"
+                                                 "begin\n"
+                                                 "  total := 1;\n"
+                                                 "  Add(total, 2);\n"
+                                                 "  ShowMessage(IntToStr(total));\n"
+                                                 "end."));
+        w->Editor()->GoToLine(8);
+        std::vector<int> lines;
+        QString n;
+        connect(w, &TFAlt_ide_editor::Paused, this, [&](int line) {
+            lines.push_back(line);
+            const char *next = lines.size() == 1 ? "actRunStepInto" : "actRunReset";
+            if (line == 3)
+                n = VariableValue(w->VariablesView(), QStringLiteral("n"));
+            QTimer::singleShot(0, w, [w, next] { Trigger(w, next); });
+        });
+        Trigger(w, "actRunToCursor");
+        QCOMPARE(lines, (std::vector<int>{8, 3}));
+        QCOMPARE(n, QStringLiteral("2"));
+        QVERIFY(w->Editor()->BreakpointLines().empty());
+        QCOMPARE(Lines(w->MessagesList()).back(), QStringLiteral("The script was stopped"));
+        w->Editor()->setModified(false);
     }
 
     void newScriptAndFreeSqlEditor()
