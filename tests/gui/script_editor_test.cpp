@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -374,6 +375,38 @@ private slots:
         QVERIFY(w->Editor()->BreakpointLines().empty());
         QCOMPARE(Lines(w->MessagesList()).back(), QStringLiteral("The script was stopped"));
         w->Editor()->setModified(false);
+    }
+
+    // "Edit text" of a plain text box: text mode, the box's text; closing with changes asks
+    // "Save the changes?": Cancel keeps the window, Yes writes the text back.
+    void boundTextAsksBeforeClosing()
+    {
+        QPlainTextEdit memo;
+        memo.setPlainText(QStringLiteral("first"));
+        memo.show();
+        memo.setFocus();
+        QApplication::setActiveWindow(&memo);
+        QTRY_COMPARE(QApplication::focusWidget(), &memo);
+        m_main->Action(QStringLiteral("Act_EditText"))->trigger();
+        TFAlt_ide_editor *w = LastEditor();
+        QVERIFY(w);
+        QVERIFY(!w->ScriptMode());
+        QVERIFY(w->Command(QStringLiteral("actViewSyn3"))->isChecked()); // general colouring
+        QCOMPARE(w->Editor()->PlainText(), QStringLiteral("first"));
+        QVERIFY(!w->Command(QStringLiteral("actFileSave"))->isEnabled());
+        w->Editor()->SetPlainText(QStringLiteral("second"));
+        QVERIFY(w->Command(QStringLiteral("actFileSave"))->isEnabled());
+
+        m_ui->PushAnswer(core::Answer::Cancel);
+        w->CloseWindow();
+        QCOMPARE(m_ui->Questions().back().text, std::string("Save the changes?"));
+        QCOMPARE(m_main->MdiArea()->subWindowList().size(), 1);
+        QCOMPARE(memo.toPlainText(), QStringLiteral("first"));
+        m_ui->PushAnswer(core::Answer::Yes);
+        w->CloseWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(m_main->MdiArea()->subWindowList().size(), 0);
+        QCOMPARE(memo.toPlainText(), QStringLiteral("second"));
     }
 
     void newScriptAndFreeSqlEditor()
