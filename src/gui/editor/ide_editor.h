@@ -88,6 +88,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    enum StatusPanel { CaretPanel, ModifiedPanel, InsertPanel, MessagePanel };
+
     void CreateActions();
     void CreateMenus(QMenuBar *menuBar);
     QAction *AddAction(const char *name, const QString &caption, const QKeySequence &key,
