@@ -409,6 +409,27 @@ private slots:
         QCOMPARE(memo.toPlainText(), QStringLiteral("second"));
     }
 
+    // A run for another window: the scripts run one after the other; a run-time error is one
+    // "Runtime Error:" line with its place, and the window stays usable.
+    void runsScriptsForAnotherWindow()
+    {
+        TFAlt_ide_editor runner(*m_ui);
+        runner.SetScriptMode(true);
+        runner.RunScript(
+            QStringLiteral("var i, z: Integer;\nbegin\n  z := 0;\n  i := 1 div z;\nend."));
+        QStringList lines = Lines(runner.MessagesList());
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[1].startsWith(QLatin1String("Runtime Error: ")), qPrintable(lines[1]));
+        QVERIFY2(lines[1].contains(QLatin1String(" at [4:")), qPrintable(lines[1]));
+        QCOMPARE(runner.Editor()->ErrorLine(), 4);
+        runner.RunScript(QStringLiteral("begin\n  ShowMessage('next');\nend."));
+        QCOMPARE(Lines(runner.MessagesList()),
+                 QStringList({QStringLiteral("Succesfully compiled"), QStringLiteral("next"),
+                              QStringLiteral("Succesfully Execute")}));
+        QCOMPARE(runner.Editor()->ErrorLine(), 0);
+        runner.Editor()->setModified(false);
+    }
+
     void newScriptAndFreeSqlEditor()
     {
         TFAlt_ide_editor *w = NewScriptEditor();

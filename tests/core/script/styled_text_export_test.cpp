@@ -35,8 +35,8 @@ TEST(StyledTextExport, HtmlHasOneColouredSpanPerStyleRun)
         "<span class=\"s7\">'a&lt;b&gt;&amp;&quot;'</span><span class=\"s0\">;</span>"
         "<span class=\"s1\">{ é }</span></pre>",
     };
-    for (const char *part : expected)
-        EXPECT_NE(html.find(part), std::string::npos) << part << "\nin:\n" << html;
+    for (const char *piece : expected)
+        EXPECT_NE(html.find(piece), std::string::npos) << piece << "\nin:\n" << html;
 }
 
 TEST(StyledTextExport, RtfHasAColourTableAndOneGroupPerRun)
@@ -53,8 +53,8 @@ TEST(StyledTextExport, RtfHasAColourTableAndOneGroupPerRun)
         "{\\cf4\\highlight1 'a<b>&\"'}",
         "{\\cf5\\highlight1\\i \\{ \\u233? \\}}",
     };
-    for (const char *part : expected)
-        EXPECT_NE(rtf.find(part), std::string::npos) << part << "\nin:\n" << rtf;
+    for (const char *piece : expected)
+        EXPECT_NE(rtf.find(piece), std::string::npos) << piece << "\nin:\n" << rtf;
 }
 
 TEST(SearchHistory, NewestFirstEachOnceAtMostTen)
