@@ -21,6 +21,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -428,6 +430,31 @@ private slots:
                               QStringLiteral("Succesfully Execute")}));
         QCOMPARE(runner.Editor()->ErrorLine(), 0);
         runner.Editor()->setModified(false);
+    }
+
+    // Printing through the print dialog, here into a PDF file.
+    void printsThroughThePrintDialog()
+    {
+        TFAlt_ide_editor *w = NewScriptEditor();
+        QVERIFY(w);
+        QString text;
+        for (int i = 1; i <= 150; ++i)
+            text += QStringLiteral("ShowMessage('line %1');\n").arg(i);
+        w->Editor()->SetPlainText(text);
+        const QString pdf = QString::fromStdString(m_folder->Path(QStringLiteral("print.pdf")));
+        QTimer::singleShot(0, [pdf] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(pdf);
+            dialog->done(QDialog::Accepted);
+        });
+        Trigger(w, "actFilePrint");
+        // 150 lines fill more than one page.
+        const QString bytes =
+            QString::fromLatin1(QByteArray::fromStdString(ReadText(pdf.toStdString())));
+        QVERIFY(bytes.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))) > 1);
+        w->Editor()->setModified(false);
     }
 
     void newScriptAndFreeSqlEditor()

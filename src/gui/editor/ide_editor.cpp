@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -56,23 +57,31 @@ const char *const kSqlFilter = "SQL files (*.sql)|*.sql|";
 const char *const kHtmlFilter = "HTML Document (*.htm,*.html)|*.htm;*.html";
 const char *const kRtfFilter = "Rich Text Format (*.rtf)|*.rtf";
 
-// Prints with a footer of two right-aligned lines: the program's name and the page number.
+// Prints with a footer of two right-aligned lines: "Printed by Vellum" in small type, then the
+// page number and the page count.
 class EditorPrinter : public QsciPrinter {
 public:
+    int pageCount = 0; // 0: not known (the counting pass)
+    int lastPage = 0;  // the last page laid out
+
     void formatPage(QPainter &painter, bool drawing, QRect &area, int pageNumber) override
     {
         QFont small = painter.font();
         small.setPointSize(6);
-        const QFontMetrics metrics(small);
-        const int footer = metrics.height() * 3;
+        const QFontMetrics smallMetrics(small, painter.device());
+        const QFontMetrics metrics(painter.font(), painter.device());
+        const int footer = smallMetrics.height() + metrics.height() * 2;
+        lastPage = std::max(lastPage, pageNumber);
         if (drawing) {
+            const QRect lines(area.left(), area.bottom() - footer, area.width(), footer);
             painter.save();
             painter.setFont(small);
-            const QRect lines(area.left(), area.bottom() - footer, area.width(), footer);
             painter.drawText(lines, Qt::AlignRight | Qt::AlignTop,
                              QStringLiteral("Printed by Vellum"));
-            painter.drawText(lines, Qt::AlignRight | Qt::AlignBottom, QString::number(pageNumber));
             painter.restore();
+            painter.drawText(lines, Qt::AlignRight | Qt::AlignBottom,
+                             pageCount > 0 ? QStringLiteral("%1/%2").arg(pageNumber).arg(pageCount)
+                                           : QString::number(pageNumber));
         }
         area.setBottom(area.bottom() - footer);
     }
@@ -513,6 +522,15 @@ void TFAlt_ide_editor::FilePrint()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    // A first pass into a scratch PDF of the same page layout counts the pages.
+    QTemporaryDir scratch;
+    EditorPrinter counter;
+    counter.setOutputFormat(QPrinter::PdfFormat);
+    counter.setOutputFileName(scratch.filePath(QStringLiteral("count.pdf")));
+    counter.setPageLayout(printer.pageLayout());
+    counter.setResolution(printer.resolution());
+    counter.printRange(m_editor);
+    printer.pageCount = counter.lastPage;
     printer.printRange(m_editor);
 }
 
