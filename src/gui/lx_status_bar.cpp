@@ -143,6 +143,15 @@ void TLxStatusBar::SetPanelWidth(int index, int width)
     Relayout();
 }
 
+void TLxStatusBar::SetPanelText(int index, const QString &text)
+{
+    if (index < 0 || index >= PanelCount() ||
+        m_panels[static_cast<std::size_t>(index)].text == text)
+        return;
+    m_panels[static_cast<std::size_t>(index)].text = text;
+    update();
+}
+
 void TLxStatusBar::RemovePanel(int index)
 {
     if (index < 0 || index >= PanelCount())

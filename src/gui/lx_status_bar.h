@@ -79,6 +79,8 @@ public:
     void RemovePanel(int index);
     // The width of a panel (the sizing panel keeps taking what the others leave).
     void SetPanelWidth(int index, int width);
+    // The text of a plain panel (one whose text is no keyword).
+    void SetPanelText(int index, const QString &text);
     int PanelCount() const { return static_cast<int>(m_panels.size()); }
     const StatusPanel &Panel(int index) const { return m_panels.at(index); }
     QRect PanelRect(int index) const;

@@ -14,12 +14,14 @@
 #include "gui/active_window_tracker.h"
 #include "gui/app_icon.h"
 #include "gui/context_help.h"
+#include "gui/editor/ide_editor.h"
 #include "gui/guarded.h"
 #include "gui/intro_form.h"
 #include "gui/lx_status_bar.h"
 #include "gui/mdi_child_form.h"
 #include "gui/mdi_layout.h"
 #include "gui/project_windows.h"
+#include "gui/projects/torzs_db_impexp.h"
 #include "gui/shell_links.h"
 
 #include <QAction>
@@ -32,6 +34,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -207,9 +210,9 @@ void TFAlt_MainForm::CreateActions()
     for (const char *name : {"Act_EditUndo", "Act_EditCut", "Act_EditCopy", "Act_EditPaste",
                              "Act_EditDelete", "Act_EditSelectAll"})
         Action(QString::fromLatin1(name))->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    // The script editor arrives with the script host; until then its commands stay disabled.
-    AddAction("Act_EditText", QStringLiteral("Edit text"), nullptr)->setEnabled(false);
-    AddAction("Act_ShowSQLEditor", QStringLiteral("Show SQL Editor"), nullptr)->setEnabled(false);
+    AddAction("Act_EditText", QStringLiteral("Edit text"), [this] { EditText(); });
+    AddAction("Act_ShowSQLEditor", QStringLiteral("Show SQL Editor"), [this] { NewEditor(false); });
+    AddAction("Act_ScriptEditor", QStringLiteral("Script editor"), [this] { NewEditor(true); });
 
     AddAction("Act_WindowList", QStringLiteral("Windows list"), nullptr);
     AddAction("Act_TileHorz", QStringLiteral("Tile &Horizontally"),
@@ -279,7 +282,8 @@ void TFAlt_MainForm::CreateMenus()
     m_reopenMenu->setObjectName(QStringLiteral("MenuReopen"));
     Action(QStringLiteral("Act_Reopen"))->setMenu(m_reopenMenu);
     file->addAction(Action(QStringLiteral("Act_Reopen")));
-    add(file, {"Act_SaveProj", "Act_SaveAsProj", "", "Act_Beallitas", "Act_ExecBDE"});
+    add(file, {"Act_SaveProj", "Act_SaveAsProj", "", "Act_ScriptEditor", "", "Act_Beallitas",
+               "Act_ExecBDE"});
     QMenu *tools = file->addMenu(QStringLiteral("Tool windows"));
     tools->setObjectName(QStringLiteral("MenuToolWindows"));
     tools->setToolTipsVisible(true);
@@ -442,6 +446,47 @@ void TFAlt_MainForm::ShowProject(TFInh_MDIChildForm *window)
     m_mdiArea->setActiveSubWindow(sub);
     UpdateCommands();
     emit ProjectShown(window);
+}
+
+void TFAlt_MainForm::ShowDocument(QWidget *window)
+{
+    QMdiSubWindow *sub = m_mdiArea->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(AppIcon());
+    sub->resize(sub->size().expandedTo(QSize(640, 460)));
+    m_windowConnections.push_back(
+        connect(sub, &QObject::destroyed, this, [this] { UpdateCommands(); }));
+    sub->show();
+    KeepInsideArea(*m_mdiArea, *sub);
+    if (auto *form = qobject_cast<TFInh_SaveForm *>(window))
+        form->ApplyLookOnce();
+    m_mdiArea->setActiveSubWindow(sub);
+    UpdateCommands();
+}
+
+TFAlt_ide_editor *TFAlt_MainForm::NewEditor(bool scriptMode, QPlainTextEdit *boundText)
+{
+    auto *editor = new TFAlt_ide_editor(m_interaction);
+    editor->SetScriptMode(scriptMode);
+    editor->BindTo(boundText);
+    ShowDocument(editor);
+    return editor;
+}
+
+void TFAlt_MainForm::EditText()
+{
+    // The text box that has the focus: the script box of an import/export project opens as a
+    // script with that project's datasets, any other as plain text.
+    auto *memo = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+    if (!memo)
+        return;
+    if (memo->objectName() == QLatin1String("MemScript"))
+        for (QWidget *w = memo->parentWidget(); w; w = w->parentWidget())
+            if (auto *project = qobject_cast<TFTorzsDBImpExp *>(w)) {
+                project->EditScript();
+                return;
+            }
+    NewEditor(false, memo);
 }
 
 bool TFAlt_MainForm::OpenFile(const std::string &path)

@@ -20,12 +20,14 @@
 class QAction;
 class QMdiArea;
 class QMenu;
+class QPlainTextEdit;
 class QTemporaryDir;
 
 namespace vellum::gui {
 
 class ActiveWindowTracker;
 class ContextHelp;
+class TFAlt_ide_editor;
 class TFInh_MDIChildForm;
 class TLxStatusBar;
 
@@ -76,6 +78,13 @@ public:
     // Shows a new document window (a project or a report preview) among the documents and
     // activates it; its frame is freed when it closes.
     void ShowProject(TFInh_MDIChildForm *window);
+
+    // Shows a document window that is no project (a script editor) among the documents and
+    // activates it; its frame is freed when it closes.
+    void ShowDocument(QWidget *window);
+    // A new script editor window: in script mode (a free editor of script files) or as a
+    // plain text and SQL editor; bound to a text box when one is given.
+    TFAlt_ide_editor *NewEditor(bool scriptMode, QPlainTextEdit *boundText = nullptr);
 
     // The tool windows of the "Tool windows" menu, in its order.
     static constexpr int kToolCount = 8;
@@ -136,6 +145,7 @@ private:
     void EditCommand(const char *slot);
     void FillWindowList();
     bool ScriptEditorActive() const;
+    void EditText();
 
     core::Interaction &m_interaction;
     core::Settings &m_settings;

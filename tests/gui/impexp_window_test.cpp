@@ -8,6 +8,8 @@
 #include "engine/dbf/dbf_dataset.h"
 #include "engine/sql/sqlite_connection.h"
 #include "gui/data_module.h"
+#include "gui/editor/code_editor.h"
+#include "gui/editor/ide_editor.h"
 #include "gui/main_form.h"
 #include "gui/options_form.h"
 #include "gui/projects/func_tester_form.h"
@@ -20,6 +22,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -374,6 +378,63 @@ private slots:
         QVERIFY2(name.match(QString::fromStdString(txt)).hasMatch(), txt.c_str());
         const std::string txtPath = txt.substr(txt.find(" \r\n ") + 4);
         QCOMPARE(Normalised(QString::fromStdString(ReadText(txtPath))), Normalised(windowLog));
+    }
+
+    // "Test it" opens the script box in the script editor with the project's datasets; the text
+    // saved there comes back into the box, and the script row made of it fills its field.
+    void scriptRowEditedInTheEditorWritesTheTarget()
+    {
+        const std::string db = m_folder->Path("script.db3");
+        MakeCustomerDb(db);
+        const std::string project = m_folder->WriteProject(QStringLiteral("Projects/script.vpj"),
+                                                           DataSourceLines(m_folder->Path(), db));
+        TFTorzsDBImpExp *w = Open(project);
+        QVERIFY(w);
+        w->TSFotorzs()->setCurrentIndex(1);
+        AddFieldRow(w, "ID", "id", "i", "i");
+        AddFieldRow(w, "NAME", "name", "t", "t");
+
+        w->MemScript()->setPlainText(QStringLiteral("begin\nend."));
+        auto *testIt = w->findChild<QPushButton *>(QStringLiteral("BtnTestScript"));
+        QVERIFY(testIt);
+        QTest::mouseClick(testIt, Qt::LeftButton);
+        const auto subs = m_main->MdiArea()->subWindowList();
+        auto *editor = qobject_cast<TFAlt_ide_editor *>(subs.last()->widget());
+        QVERIFY(editor);
+        QVERIFY(editor->ScriptMode());
+        QCOMPARE(editor->BoundControl(), w->MemScript());
+        QCOMPARE(editor->Editor()->PlainText(), QStringLiteral("begin\nend."));
+        QVERIFY(editor->Command(QStringLiteral("actViewSyn2"))->isChecked());
+
+        // Run there, the script sees the project's source as SourceDB.
+        editor->Editor()->SetPlainText(
+            QStringLiteral("begin\n  ShowMessage(SourceDB.Fields[0].FieldName);\nend."));
+        editor->Command(QStringLiteral("actRunRun"))->trigger();
+        QCOMPARE(m_ui->Questions().back().text, std::string("ID"));
+
+        const QString script = QStringLiteral("begin\n"
+                                              "  TargetDB.FieldByName('label').AsString :=\n"
+                                              "    'S-' + SourceDB.FieldByName('NAME').AsString;\n"
+                                              "end.");
+        editor->Editor()->SetPlainText(script);
+        QAction *save = editor->Command(QStringLiteral("actFileSave"));
+        QVERIFY(save->isEnabled());
+        save->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w->MemScript()->toPlainText(), script);
+        QCOMPARE(m_main->MdiArea()->subWindowList().size(), 1);
+
+        Pick(w->StrGridDestDB(), "label");
+        Trigger(w, "Act_AddScript");
+        QCOMPARE(QString::fromStdString(w->Project().Rows.back().source), script);
+        m_ui->PushAnswer(core::Answer::Yes); // "Run the conversion routine?"
+        Trigger(w, "Act_StartConv");
+        const QStringList rows = TableRows(db, "customer");
+        QVERIFY(rows.size() >= 5);
+        for (const QString &row : rows) {
+            const QStringList cells = row.split(QLatin1Char('|'));
+            QCOMPARE(cells[6], QStringLiteral("S-") + cells[1]);
+        }
     }
 
     void stopKeepsTheRecordsBeforeIt()

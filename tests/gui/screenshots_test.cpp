@@ -3,8 +3,8 @@
 // "Associate other files" dialog, a project's data source page, the data source dialog's pages,
 // the compare window stepping and showing its result, the import/export window's pages, a run
 // and the function tester, the SQL manager with a result and with a script's log, the fast
-// report builder with its preview, and the SDF creator with its ruler, in both languages,
-// written as PNGs to
+// report builder with its preview, the SDF creator with its ruler, and the script editor paused
+// at a breakpoint, in both languages, written as PNGs to
 // $VELLUM_SCREENSHOT_DIR. Runs under Xvfb; skipped without it.
 #include "core/datasources/data_source_keys.h"
 #include "core/datasources/secret_store.h"
@@ -17,6 +17,7 @@
 #include "engine/sql/sqlite_connection.h"
 #include "gui/data_module.h"
 #include "gui/datasources/db_sourcing_form.h"
+#include "gui/editor/ide_editor.h"
 #include "gui/editor/code_editor.h"
 #include "gui/grids/fr_grid_plus.h"
 #include "gui/grids/fr_lx_grid.h"
@@ -1166,6 +1167,78 @@ private slots:
             sdfWindow->Modified = false;
         }
     }
+
+    void scriptEditorPausedAtABreakpointInBothLanguagesAndTwoSchemes()
+    {
+        struct Shot {
+            int language;
+            int scheme;
+            const char *file;
+        };
+        const Shot shots[] = {{0, 0, "script_editor_en_light.png"},
+                              {0, 1, "script_editor_en_dark.png"},
+                              {1, 0, "script_editor_hu_light.png"},
+                              {1, 1, "script_editor_hu_dark.png"}};
+        const QString script =
+            QString::fromUtf8("program Invoice;\n"
+                              "var\n"
+                              "  i, total: Integer;\n"
+                              "  customer: string;\n"
+                              "\n"
+                              "function Discount(amount: Integer): Integer;\n"
+                              "begin\n"
+                              "  if amount > 100 then\n"
+                              "    Result := amount div 10\n"
+                              "  else\n"
+                              "    Result := 0;\n"
+                              "end;\n"
+                              "\n"
+                              "begin\n"
+                              "  customer := 'Kovács Éva';\n"
+                              "  total := 0;\n"
+                              "  for i := 1 to 5 do\n"
+                              "    total := total + i * 30; { item prices }\n"
+                              "  total := total - Discount(total);\n"
+                              "  ShowMessage(customer + ': ' + IntToStr(total));\n"
+                              "end.\n");
+        for (const Shot &shot : shots) {
+            test::ProgramFolder folder;
+            folder.CopyResources();
+            folder.SetOption("OPT_Lang", std::to_string(shot.language));
+            folder.SetOption("OPT_Shema", std::to_string(shot.scheme));
+            folder.settings.LoadLanguage(-1);
+            InstallWindowTexts(folder.settings);
+            MessageTranslator messages;
+            messages.Switch(MessageFileOf(folder.settings.Language()));
+            core::ScriptedInteraction ui;
+            TFPar_Options options(folder.settings, ui);
+            options.Prepare();
+
+            TFAlt_ide_editor editor(ui);
+            editor.SetScriptMode(true);
+            editor.Editor()->SetPlainText(script);
+            editor.resize(1000, 640);
+            options.ApplyTo(editor);
+            editor.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&editor));
+            for (int line : {9, 19}) {
+                editor.Editor()->GoToLine(line);
+                editor.Command(QStringLiteral("actRunSetClearBreakpoint"))->trigger();
+            }
+            int pauses = 0;
+            connect(&editor, &TFAlt_ide_editor::Paused, &editor, [&](int line) {
+                ++pauses;
+                QTimer::singleShot(0, &editor, [&, line] {
+                    if (line == 9) // inside the function: its locals and both line marks
+                        Save(editor, QString::fromLatin1(shot.file));
+                    editor.Command(QStringLiteral("actRunRun"))->trigger();
+                });
+            });
+            editor.Command(QStringLiteral("actRunRun"))->trigger();
+            QCOMPARE(pauses, 2);
+            editor.Editor()->setModified(false);
+            TFInh_SaveForm::SetComponentTextLoader(nullptr);
+        }
 };
 
 QTEST_MAIN(ScreenshotsTest)

@@ -62,6 +62,50 @@ std::size_t NativeStackBudget()
     return size / 2;
 }
 
+// A value as the debugger shows it; nested values are cut short beyond a few levels.
+std::string DescribeValue(const Value &src, int depth = 0)
+{
+    const Value &v = src.Deref();
+    switch (v.kind) {
+    case ValueKind::Unassigned:
+        return "Unassigned";
+    case ValueKind::Null:
+        return "Null";
+    case ValueKind::String:
+        return "'" + v.s + "'";
+    case ValueKind::Char:
+        return "'" + std::string(1, static_cast<char>(v.i)) + "'";
+    case ValueKind::Int:
+    case ValueKind::Float:
+    case ValueKind::Bool:
+        return ToStr(v);
+    case ValueKind::Object:
+        return v.p ? "(" + v.AsObject()->Class()->name + ")" : "nil";
+    case ValueKind::Record:
+    case ValueKind::Array: {
+        if (depth > 2)
+            return "(...)";
+        const std::vector<Value> *items = nullptr;
+        if (v.kind == ValueKind::Record)
+            items = &static_cast<const RecordData *>(v.p.get())->fields;
+        else if (v.p)
+            items = &static_cast<const ArrayData *>(v.p.get())->items;
+        std::string out = "(";
+        if (items)
+            for (std::size_t i = 0; i < items->size() && i < 20; ++i)
+                out += (i ? ", " : "") + DescribeValue((*items)[i], depth + 1);
+        if (items && items->size() > 20)
+            out += ", ...";
+        return out + ")";
+    }
+    case ValueKind::Set:
+        return "[set]";
+    case ValueKind::Ref:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 ScriptEngine::ScriptEngine() = default;
@@ -266,6 +310,35 @@ void ScriptEngine::Reset()
 int ScriptEngine::PausedRow() const
 {
     return m_runtime && m_runtime.load()->paused ? m_runtime.load()->pausePos.row : 0;
+}
+
+std::vector<VariableView> ScriptEngine::Variables() const
+{
+    std::vector<VariableView> out;
+    const Runtime *rt = m_runtime.load();
+    if (!rt || !rt->paused)
+        return out;
+    auto typeText = [](const TypeInfo *t) { return t ? TypeName(t) : std::string(); };
+    const auto &procs = m_program->procs;
+    if (rt->pauseProc > 0 && static_cast<std::size_t>(rt->pauseProc) < procs.size() && rt->frame &&
+        rt->frame != &rt->globalFrame) {
+        const ProcInfo &p = *procs[static_cast<std::size_t>(rt->pauseProc)];
+        for (std::size_t k = 0; k < p.slotTypes.size() && k < p.slotNames.size(); ++k) {
+            const TypeInfo *t = p.slotTypes[k];
+            if (!t || t->kind == TypeKind::Void || p.slotNames[k].empty())
+                continue;
+            out.push_back(
+                {"Local", p.slotNames[k], typeText(t), DescribeValue(rt->frame->slots[k])});
+        }
+    }
+    for (std::size_t i = 0; i < m_program->globalNames.size() && i < rt->globals.size(); ++i) {
+        const TypeInfo *t = m_program->globalTypes[i];
+        if (!t || t->kind == TypeKind::Void || m_program->globalNames[i] == "with")
+            continue;
+        out.push_back(
+            {"Global", m_program->globalNames[i], typeText(t), DescribeValue(rt->globals[i])});
+    }
+    return out;
 }
 
 std::string ScriptEngine::Disassemble() const

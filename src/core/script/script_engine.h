@@ -38,6 +38,14 @@ struct RuntimeErrorInfo {
     int codePos = 0;
 };
 
+// One variable as the debugger shows it at a pause.
+struct VariableView {
+    std::string scope; // "Local" (the paused routine's parameters and locals) or "Global"
+    std::string name;
+    std::string type;
+    std::string value; // the value as text: strings quoted, records and arrays in brackets
+};
+
 enum class RunResult { Success, Error, Reset };
 enum class EngineState { Idle, Running, Paused };
 
@@ -100,6 +108,9 @@ public:
     void StepOver();
     void Reset(); // stops a run (paused or running, from a callback or another thread)
     int PausedRow() const;
+    // While paused: the paused routine's parameters and locals (none in the main program),
+    // then the script's global variables (the host contract's variables included).
+    std::vector<VariableView> Variables() const;
 
     // The listing of the compiled code: sections [TYPES], [VARS] and [PROCS].
     std::string Disassemble() const;

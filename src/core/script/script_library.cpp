@@ -248,6 +248,16 @@ const ScriptLibrary &ScriptLibrary::Instance()
     return library;
 }
 
+std::vector<std::string> ScriptLibrary::CompletionNames() const
+{
+    std::vector<std::string> names;
+    for (const auto &[upper, routine] : m_routines)
+        names.push_back(routine.name);
+    for (const auto &[upper, cls] : m_classNames)
+        names.push_back(cls->name);
+    return names;
+}
+
 ScriptLibrary::ScriptLibrary()
 {
     LibraryBuilder b{*this};

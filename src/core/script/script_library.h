@@ -34,6 +34,9 @@ public:
         *formClass, *applicationClass;
     const TypeInfo *locateOptionsType, *datasetStateType;
 
+    // The names of the routines and classes as scripts write them, for the editor's completion.
+    std::vector<std::string> CompletionNames() const;
+
     // Names of classes and routines of the original platform that scripts here cannot use;
     // the compiler names them in its message.
     static bool IsUnavailable(const std::string &upper, std::string &why);

@@ -108,6 +108,7 @@ void Runtime::OnStatement(const Stmt &stmt)
         return;
     paused = true;
     pausePos = stmt.pos;
+    pauseProc = stmt.proc;
     command = DebugCommand::None;
     if (hooks.linePosition)
         hooks.linePosition(program.files[static_cast<std::size_t>(stmt.pos.file)], stmt.pos.row,

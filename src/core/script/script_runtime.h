@@ -70,6 +70,7 @@ public:
     int stepDepth = 0;
     SourcePos lastPos;
     SourcePos pausePos;
+    int pauseProc = 0; // the routine of the statement where the run is paused
 
     // Exceptions whose handlers are running, innermost last ("raise;" re-raises it).
     std::vector<std::shared_ptr<Object>> handling;

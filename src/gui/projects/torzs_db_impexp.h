@@ -56,6 +56,9 @@ public:
     QCheckBox *ChBoxAssToFld() const { return m_assignToField; }
     QComboBox *CBDLLtoAssFld() const { return m_dllField; }
     QPlainTextEdit *MemScript() const { return m_script; }
+    // "Test it": the script box in the script editor, with this project's datasets as SourceDB
+    // and TargetDB; "Save and exit" writes the text back into the box.
+    void EditScript();
     // Character change page and the log.
     QComboBox *CBCharKeyCName() const { return m_charName; }
     QTableWidget *StrGrCharch() const { return m_charTable; }
@@ -117,7 +120,6 @@ private:
     void SaveScript();
     void TestMacro();
     void TestPlugin();
-    void EditScript();
     void ListPluginFunctions();
     void BrowsePlugin();
     // A blank editor: the error box with the editor's label, and the focus on it.

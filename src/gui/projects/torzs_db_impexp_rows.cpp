@@ -5,6 +5,7 @@
 #include "core/impexp/plugin_library.h"
 #include "core/string_helpers.h"
 #include "gui/data_module.h"
+#include "gui/editor/ide_editor.h"
 #include "gui/guarded.h"
 #include "gui/main_form.h"
 #include "gui/message_translator.h"
@@ -24,6 +25,7 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -360,25 +362,10 @@ void TFTorzsDBImpExp::TestPlugin()
 
 void TFTorzsDBImpExp::EditScript()
 {
-    // The script in a larger editor of its own; its text comes back into the script memo.
-    m_script->setFocus();
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("FScriptText"));
-    dialog.setWindowTitle(LabelOf(m_script));
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *editor = new QPlainTextEdit(&dialog);
-    editor->setObjectName(QStringLiteral("MemScriptText"));
-    editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    editor->setLineWrapMode(QPlainTextEdit::NoWrap);
-    editor->setPlainText(m_script->toPlainText());
-    layout->addWidget(editor);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    dialog.resize(640, 440);
-    if (dialog.exec() == QDialog::Accepted)
-        m_script->setPlainText(editor->toPlainText());
+    TFAlt_ide_editor *editor = MainForm().NewEditor(true, m_script);
+    editor->SetDatasets(SourceDataset(), DestinationDataset());
+    // The datasets belong to this window: its editor goes when it goes.
+    connect(this, &QObject::destroyed, editor, [editor] { editor->CloseWindow(); });
 }
 
 void TFTorzsDBImpExp::ListPluginFunctions()

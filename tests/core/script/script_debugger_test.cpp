@@ -163,5 +163,54 @@ TEST(ScriptDebugger, WithoutAnIdleCallbackBreakpointsDoNotHang)
     EXPECT_EQ(engine.Execute(true), RunResult::Success);
 }
 
+// What the variables view lists at a pause: the paused routine's parameters and locals first,
+// then the globals, values as text.
+TEST(ScriptDebugger, VariablesAtAPauseShowLocalsThenGlobals)
+{
+    ScriptEngine engine;
+    ASSERT_TRUE(engine.Compile("type TP = record X: Integer; S: string; end;\n" // 1
+                               "var n: Integer; p: TP; f: Double;\n"            // 2
+                               "procedure Show(const a: string; b: Integer);\n" // 3
+                               "var c: Boolean;\n"                              // 4
+                               "begin\n"                                        // 5
+                               "  c := b > 1;\n"                                // 6
+                               "  ShowMessage(a);\n"                            // 7
+                               "end;\n"                                         // 8
+                               "begin\n"                                        // 9
+                               "  n := 42; p.X := 7; p.S := 'hi'; f := 1.5;\n"  // 10
+                               "  Show('x', n);\n"                              // 11
+                               "end."));
+    engine.SetBreakpoint("Unnamed", 7);
+    engine.SetBreakpoint("Unnamed", 11);
+    std::vector<std::vector<VariableView>> seen;
+    engine.SetIdleCallback([&] {
+        seen.push_back(engine.Variables());
+        engine.Resume();
+    });
+    EXPECT_TRUE(engine.Variables().empty()); // nothing while no run is paused
+    ASSERT_EQ(engine.Execute(), RunResult::Success);
+    ASSERT_EQ(seen.size(), 2u);
+    auto find = [](const std::vector<VariableView> &vars, const std::string &name) {
+        for (const VariableView &v : vars)
+            if (v.name == name)
+                return v.scope + " " + v.type + " " + v.value;
+        return std::string("missing");
+    };
+    const struct {
+        std::size_t pause;
+        const char *name;
+        const char *expected;
+    } cases[] = {
+        {0, "n", "Global Integer 42"},          {0, "p", "Global TP (7, 'hi')"},
+        {0, "f", "Global Double 1.5"},          {0, "a", "missing"},
+        {1, "a", "Local string 'x'"},           {1, "b", "Local Integer 42"},
+        {1, "c", "Local Boolean True"},         {1, "n", "Global Integer 42"},
+        {1, "SourceDB", "Global TDataSet nil"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(find(seen[c.pause], c.name), c.expected) << c.name << " at pause " << c.pause;
+    EXPECT_EQ(seen[1].front().scope, "Local");
+}
+
 } // namespace
 } // namespace vellum::core::script
