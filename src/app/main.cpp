@@ -123,8 +123,11 @@ int main(int argc, char **argv)
 
     const std::string exeDir = ExecutableDir(argv[0]);
     const std::string resourcesDir = ResourcesDir(exeDir);
-    // The help pages are read where they were delivered, so that a new version's pages show.
-    gui::SetHelpRoot(QString::fromStdString(resourcesDir + "/help"));
+    // The help pages are read where they were delivered, so that a new version's pages show;
+    // without them (portable use), from the program folder.
+    if (const QString help = QString::fromStdString(resourcesDir + "/help");
+        QFileInfo(help).isDir())
+        gui::SetHelpRoot(help);
     gui::DialogInteraction dialogs;
     // Messages of the start-up wait until the splash window has gone.
     core::HoldingInteraction interaction(dialogs);
