@@ -16,7 +16,7 @@ cmake --install "$build" --prefix "$prefix" > "$dir/install.log" 2>&1 ||
 
 for program in vellum vellum-cli; do
   [ -x "$prefix/bin/$program" ] || fail "$program not installed"
-  "$prefix/bin/$program" --version | grep -q "^$program [0-9]" || fail "$program --version"
+  "$prefix/bin/$program" --version | grep -Eq "^($program )?[0-9]+\.[0-9]+" || fail "$program --version"
 done
 
 data=$prefix/share/vellum
@@ -35,7 +35,9 @@ fi
 [ -f "$prefix/share/mime/packages/vellum-mime.xml" ] || fail "mime package missing"
 [ -f "$prefix/share/icons/hicolor/scalable/apps/vellum.svg" ] || fail "icon missing"
 
-# A first start with a fresh HOME: the program folder appears, filled from share/vellum.
+# A first start with a fresh HOME: the program folder appears, filled from share/vellum (the
+# marker proves which copy of the data it came from).
+touch "$data/copied-from-prefix"
 home=$dir/home
 mkdir -p "$home"
 env -i PATH="$PATH" HOME="$home" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$dir" \
@@ -48,6 +50,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -f "$folder/Lang.ini" ] || { cat "$dir/run.log" >&2; fail "program folder not filled"; }
+[ -f "$folder/copied-from-prefix" ] || fail "program folder not filled from $data"
 cmp -s "$data/en/Components.ini" "$folder/en/Components.ini" || fail "language files copied"
 sleep 0.5
 kill -0 "$pid" 2>/dev/null || { cat "$dir/run.log" >&2; fail "vellum did not keep running"; }
