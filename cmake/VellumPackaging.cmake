@@ -6,11 +6,11 @@ set(CPACK_PACKAGE_NAME vellum)
 set(CPACK_PACKAGE_VENDOR "Vellum developers")
 set(CPACK_PACKAGE_CONTACT "Vellum developers <vellum@vellum.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop database workbench for dBASE, Paradox, text and SQL tables")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Vellum browses, edits, copies, compares and prints the data of small desktop database\n"
-    "applications: dBASE, FoxPro and Paradox tables, delimited and fixed-width text files and\n"
-    "SQLite and PostgreSQL databases. It has a Qt desktop program (vellum) and a command-line\n"
-    "tool for batch work (vellum-cli).")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Vellum browses, edits, copies, compares and prints the data of small desktop database\n"
+  "applications: dBASE, FoxPro and Paradox tables, delimited and fixed-width text files and\n"
+  "SQLite and PostgreSQL databases. It has a Qt desktop program (vellum) and a command-line\n"
+  "tool for batch work (vellum-cli).")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://vellum.example.org/")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)
