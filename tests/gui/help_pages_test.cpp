@@ -9,6 +9,7 @@
 #include "gui/listing/filter_fields_form.h"
 #include "gui/listing/find_fields_form.h"
 #include "gui/listing/sort_table_form.h"
+#include "gui/lx_status_bar.h"
 #include "gui/main_form.h"
 #include "gui/mdi_child_form.h"
 #include "gui/options_form.h"
@@ -186,6 +187,26 @@ private slots:
             }
         }
         SetHelpLanguage(QStringLiteral("en"));
+    }
+
+    void doubleClickingHintsOpensTheIndexOfTheLanguage()
+    {
+        auto *bar = m_main->findChild<TLxStatusBar *>();
+        QVERIFY(bar);
+        int hints = -1;
+        for (int i = 0; i < bar->PanelCount(); ++i)
+            if (bar->Panel(i).text == QLatin1String("HINTS"))
+                hints = i;
+        QVERIFY(hints >= 0);
+        m_main->show();
+        SetHelpLanguage(QStringLiteral("hu"));
+        QList<QUrl> opened;
+        auto previous = SetUrlOpener([&](const QUrl &url) { opened << url; });
+        QTest::mouseDClick(bar, Qt::LeftButton, {}, bar->PanelRect(hints).center());
+        SetUrlOpener(previous);
+        SetHelpLanguage(QStringLiteral("en"));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0].toLocalFile(), kHelpRoot + QLatin1String("/hu/index.html"));
     }
 
     void theIndexOpensForTheDefaultTopicAndAMissingLanguage()
