@@ -21,6 +21,7 @@
 #include "gui/save_form.h"
 #include "gui/shell/association_commands.h"
 #include "gui/shell/file_selector_form.h"
+#include "gui/shell_links.h"
 #include "gui/tools/db_info_form.h"
 #include "gui/tools/sql_manager_form.h"
 
@@ -121,11 +122,17 @@ int main(int argc, char **argv)
         files << QString::fromLocal8Bit(argv[i]);
 
     const std::string exeDir = ExecutableDir(argv[0]);
+    const std::string resourcesDir = ResourcesDir(exeDir);
+    // The help pages are read where they were delivered, so that a new version's pages show;
+    // without them (portable use), from the program folder.
+    if (const QString help = QString::fromStdString(resourcesDir + "/help");
+        QFileInfo(help).isDir())
+        gui::SetHelpRoot(help);
     gui::DialogInteraction dialogs;
     // Messages of the start-up wait until the splash window has gone.
     core::HoldingInteraction interaction(dialogs);
     try {
-        core::InitProgramDir(exeDir, ResourcesDir(exeDir));
+        core::InitProgramDir(exeDir, resourcesDir);
     } catch (const std::exception &e) {
         interaction.ShowError(e.what());
         return 1;
@@ -168,6 +175,7 @@ int main(int argc, char **argv)
     gui::TFPar_Options options(settings, interaction);
     gui::MessageTranslator messages(&app);
     options.LanguageChanged = [&messages](const core::LanguagePaths &language) {
+        gui::SetHelpLanguage(QString::fromStdString(language.shortName));
         try {
             messages.Switch(gui::MessageFileOf(language));
         } catch (const std::exception &) {

@@ -95,12 +95,20 @@ bool ContextHelp::eventFilter(QObject *watched, QEvent *event)
     if (!widget)
         return false;
     switch (event->type()) {
-    case QEvent::KeyPress:
-        if (m_active && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (m_active && key->key() == Qt::Key_Escape) {
             SetActive(false);
             return true;
         }
+        // F1 anywhere shows the page of the window it was pressed in.
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+            SetActive(false);
+            ShowHelpTopic(EnclosingWindowHelpTopic(widget));
+            return true;
+        }
         break;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         if (m_active && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {

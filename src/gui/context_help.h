@@ -1,6 +1,7 @@
 // Context help ("What's this?"): while the mode is on, the next left click shows the help topic
 // of the control under the mouse and ends the mode; a right click on a control without a menu
-// of its own offers the one-item menu "What's this?". Escape leaves the mode.
+// of its own offers the one-item menu "What's this?". Escape leaves the mode. F1 in any window
+// shows that window's help page.
 #pragma once
 
 #include <QObject>

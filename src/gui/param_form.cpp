@@ -73,8 +73,7 @@ TFInh_ParamF::TFInh_ParamF(QWidget *parent)
         CancelChanges();
         Finish(QDialog::Rejected);
     });
-    connect(help, &QPushButton::clicked, this,
-            [this] { ShowHelpTopic(std::abs(property("helpContext").toInt())); });
+    connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(WindowHelpTopicOf(this)); });
     resize(640, 440);
 }
 

@@ -1,10 +1,13 @@
 // Addresses that the program opens in the desktop's browser: the home page and the HTML help
-// at a topic's anchor. Tests replace the opener to see what would be opened.
+// pages of the windows. Tests replace the opener to see what would be opened.
 #pragma once
 
+#include <QString>
 #include <QUrl>
 
 #include <functional>
+
+class QWidget;
 
 namespace vellum::gui {
 
@@ -15,11 +18,26 @@ using UrlOpener = std::function<void(const QUrl &)>;
 UrlOpener SetUrlOpener(UrlOpener opener);
 void OpenUrl(const QUrl &url);
 
-// The help page of the language when it is an HTML file, else program folder +
-// "help/index.html"; the topic is the anchor ("#topic-1111").
+// The folder of the delivered help, one subfolder per language ("en/", "hu/"); program folder +
+// "help" until set. The desktop program sets the installed one.
+void SetHelpRoot(const QString &folder);
+// The language whose pages are shown (its short name); English when its folder is missing.
+void SetHelpLanguage(const QString &shortName);
+// The help folder of the shown language, with a trailing "/".
+QString HelpFolder();
+
+// The page of the topic's window (the index page for other topics), at the topic's anchor
+// ("#topic-1200").
 QUrl HelpUrl(int topic);
 void ShowHelpTopic(int topic);
-// The help pages' contents and search page.
+// The index of the help pages.
 void ShowHelpContents();
+
+// The topic of a window: its own "helpContext" when set, else its class's topic; 0 for a
+// widget that is no window with help.
+int WindowHelpTopicOf(const QWidget *window);
+// The topic of the window that holds a control: the nearest enclosing window with help, else
+// the default topic.
+int EnclosingWindowHelpTopic(const QWidget *control);
 
 } // namespace vellum::gui

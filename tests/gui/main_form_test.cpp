@@ -549,7 +549,7 @@ private slots:
         SetUrlOpener(previous);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].fragment(), QStringLiteral("topic-1001"));
-        QVERIFY(opened[0].toLocalFile().endsWith(QLatin1String("help/index.html")));
+        QVERIFY(opened[0].toLocalFile().endsWith(QLatin1String("help/en/about.html")));
     }
 
     void splashRefusesToCloseDuringStartUp()

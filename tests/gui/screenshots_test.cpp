@@ -1239,6 +1239,7 @@ private slots:
             editor.Editor()->setModified(false);
             TFInh_SaveForm::SetComponentTextLoader(nullptr);
         }
+    }
 };
 
 QTEST_MAIN(ScreenshotsTest)
