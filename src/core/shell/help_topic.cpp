@@ -32,6 +32,8 @@ constexpr std::array kWindowHelp{
     WindowHelp{"TFToolDBInfo", 3100, "database_info.html"},
     WindowHelp{"TFToolGridReport", 3200, "report_builder.html"},
     WindowHelp{"TFAlt_ReportPreview", 3210, "report_preview.html"},
+    WindowHelp{"TFAlt_ide_editor", 3300, "script_editor.html"},
+    WindowHelp{"TFAlt_FindReplace", 3310, "script_editor.html"},
 };
 
 } // namespace
