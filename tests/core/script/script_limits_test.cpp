@@ -15,9 +15,11 @@ TEST(ScriptLimits, RunawayScriptsEndWithTheLimitNamed)
         RunLimits limits;
         const char *message; // a part of the error text
     };
+    // Each case switches on the limit it shows (a sanitizer build keeps freed memory for a
+    // while, so the memory limit would end the other runs first there).
     RunLimits small;
     small.maxStatements = 1'000'000;
-    small.maxMemoryBytes = 64u << 20;
+    small.maxMemoryBytes = 0;
     small.maxStringBytes = 1u << 20;
     const Case cases[] = {
         {"endless loop", "begin while True do ; end.", small, "statement limit"},
