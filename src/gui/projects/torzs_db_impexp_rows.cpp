@@ -208,11 +208,11 @@ void TFTorzsDBImpExp::AddPluginRow()
 {
     if (!RequireTab(1))
         return;
-    std::string spec =
+    std::string pluginLines =
         m_dllName->text().toStdString() + "\r\n" + m_dllFunction->currentText().toStdString();
     if (m_assignToField->isChecked())
-        spec += "\r\n" + m_dllField->currentText().toStdString();
-    AddRow("3", spec);
+        pluginLines += "\r\n" + m_dllField->currentText().toStdString();
+    AddRow("3", pluginLines);
 }
 
 void TFTorzsDBImpExp::AddScriptRow()
