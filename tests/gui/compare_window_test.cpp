@@ -16,7 +16,7 @@
 #include "gui/options_form.h"
 #include "gui/projects/project_classes.h"
 #include "gui/projects/torzs_db_compare.h"
-#include "gui_test_env.h"
+#include "project_window_env.h"
 
 #include <QAction>
 #include <QTabBar>
@@ -119,28 +119,14 @@ class CompareWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::ProgramFolder> m_folder;
-    std::unique_ptr<core::ScriptedInteraction> m_ui;
-    std::unique_ptr<TFDM_Compo> m_dm;
-    std::unique_ptr<TFAlt_MainForm> m_main;
+    test::ProjectWindowEnv m_env;
     std::string m_file;
 
     TFTorzsDBCompare *Open(const std::string &project)
     {
-        if (!m_main->OpenFileGuarded(project))
-            return nullptr;
-        auto *w = dynamic_cast<TFTorzsDBCompare *>(m_main->ActiveProject());
-        QCoreApplication::processEvents();
-        return w;
+        return m_env.Open<TFTorzsDBCompare>(project);
     }
-    void Trigger(TFTorzsDBCompare *w, const char *name)
-    {
-        QAction *a = w->Command(QString::fromLatin1(name));
-        QVERIFY2(a, name);
-        QVERIFY2(a->isEnabled(), name);
-        a->trigger();
-        QCoreApplication::processEvents();
-    }
+    static void Trigger(TFTorzsDBCompare *w, const char *name) { test::TriggerCommand(w, name); }
     // Picks a field in both field grids and adds the pair with the command.
     void AddPair(TFTorzsDBCompare *w, const char *command, const QString &field)
     {
@@ -155,36 +141,13 @@ private:
 private slots:
     void initTestCase()
     {
-        m_folder = std::make_unique<test::ProgramFolder>();
-        m_folder->CopyResources();
-        m_folder->settings.LoadLanguage(-1);
-        SHSystem().LoadFromFile(m_folder->settings.Language().uiTextFile, false);
-        m_ui = std::make_unique<core::ScriptedInteraction>();
-        m_dm = std::make_unique<TFDM_Compo>(*m_ui, m_folder->settings,
-                                            std::make_unique<core::MemorySecretStore>());
-        RegisterProjectWindows(*m_dm);
-        m_file = m_folder->Path("compare.sqlite");
+        m_env.Start();
+        m_file = m_env.folder->Path("compare.sqlite");
         MakeTables(m_file);
     }
-    void init()
-    {
-        m_main = std::make_unique<TFAlt_MainForm>(*m_ui, m_folder->settings);
-        m_main->show();
-    }
-    void cleanup()
-    {
-        for (auto *w : m_main->ProjectWindows())
-            w->Modified = false;
-        m_main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(m_ui->AllAnswersUsed());
-        m_ui->Reset();
-    }
-    void cleanupTestCase()
-    {
-        m_dm.reset();
-        m_folder.reset();
-    }
+    void init() { m_env.ShowMain(); }
+    void cleanup() { QVERIFY(m_env.CloseMain()); }
+    void cleanupTestCase() { m_env.Stop(); }
 
     void stepsThroughTheDifferencesWritesTheResultAndKeepsThePairs()
     {
@@ -193,7 +156,7 @@ private slots:
              {SqliteTable(m_file, "src", "DbSource"), SqliteTable(m_file, "dst", "DbDest")})
             lines.insert(lines.end(), side.begin(), side.end());
         const std::string project =
-            m_folder->WriteProject(QStringLiteral("Projects/cmp.vpj"), lines);
+            m_env.folder->WriteProject(QStringLiteral("Projects/cmp.vpj"), lines);
         TFTorzsDBCompare *w = Open(project);
         QVERIFY(w);
         QVERIFY(FieldRow(w->StrGridSourceDB(), QStringLiteral("AMOUNT")) >= 0);
@@ -308,7 +271,7 @@ private slots:
             lines.insert(lines.end(), side.begin(), side.end());
         lines.insert(lines.end(), {"[GrKeyFields]", "ID||ID||", "[GrCompFields]", "NAME||NAME||"});
         TFTorzsDBCompare *w =
-            Open(m_folder->WriteProject(QStringLiteral("Projects/stop.vpj"), lines));
+            Open(m_env.folder->WriteProject(QStringLiteral("Projects/stop.vpj"), lines));
         QVERIFY(w);
         QTimer::singleShot(0, w, [w] {
             QVERIFY(!w->Command(QStringLiteral("Act_DBNext"))->isEnabled());

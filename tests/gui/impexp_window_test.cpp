@@ -15,7 +15,7 @@
 #include "gui/projects/func_tester_form.h"
 #include "gui/projects/project_classes.h"
 #include "gui/projects/torzs_db_impexp.h"
-#include "gui_test_env.h"
+#include "project_window_env.h"
 #include "widget_driver.h"
 
 #include <QAction>
@@ -123,27 +123,13 @@ class ImpExpWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::ProgramFolder> m_folder;
-    std::unique_ptr<core::ScriptedInteraction> m_ui;
-    std::unique_ptr<TFDM_Compo> m_dm;
-    std::unique_ptr<TFAlt_MainForm> m_main;
+    test::ProjectWindowEnv m_env;
 
     TFTorzsDBImpExp *Open(const std::string &project)
     {
-        if (!m_main->OpenFileGuarded(project))
-            return nullptr;
-        auto *w = dynamic_cast<TFTorzsDBImpExp *>(m_main->ActiveProject());
-        QCoreApplication::processEvents();
-        return w;
+        return m_env.Open<TFTorzsDBImpExp>(project);
     }
-    static void Trigger(TFTorzsDBImpExp *w, const char *name)
-    {
-        QAction *a = w->Command(QString::fromLatin1(name));
-        QVERIFY2(a, name);
-        QVERIFY2(a->isEnabled(), name);
-        a->trigger();
-        QCoreApplication::processEvents();
-    }
+    static void Trigger(TFTorzsDBImpExp *w, const char *name) { test::TriggerCommand(w, name); }
     static void Pick(QTableWidget *grid, const char *field)
     {
         const int row = FindRow(grid, QString::fromLatin1(field));
@@ -186,7 +172,7 @@ private:
     std::string RunCli(const std::string &project, QString *out)
     {
         QProcess cli;
-        cli.setWorkingDirectory(QString::fromStdString(m_folder->Path()));
+        cli.setWorkingDirectory(QString::fromStdString(m_env.folder->Path()));
         cli.start(
             QStringLiteral(VELLUM_CLI),
             {QStringLiteral("run"), QString::fromStdString(project), QStringLiteral("--yes")});
@@ -199,7 +185,7 @@ private:
     {
         core::TStringHolder example;
         example.LoadFromFile(kExamples + "/customers.vpj.txt", false);
-        std::vector<std::string> lines = DataSourceLines(m_folder->Path(), db);
+        std::vector<std::string> lines = DataSourceLines(m_env.folder->Path(), db);
         bool skipping = true;
         for (const std::string &line : example.Strings()) {
             if (line == "[ConvResult]")
@@ -207,50 +193,27 @@ private:
             if (!skipping)
                 lines.push_back(line);
         }
-        return m_folder->WriteProject(QString::fromLatin1(name), lines);
+        return m_env.folder->WriteProject(QString::fromLatin1(name), lines);
     }
 
 private slots:
     void initTestCase()
     {
-        m_folder = std::make_unique<test::ProgramFolder>();
-        m_folder->CopyResources();
-        m_folder->settings.LoadLanguage(-1);
-        SHSystem().LoadFromFile(m_folder->settings.Language().uiTextFile, false);
-        m_ui = std::make_unique<core::ScriptedInteraction>();
-        m_dm = std::make_unique<TFDM_Compo>(*m_ui, m_folder->settings,
-                                            std::make_unique<core::MemorySecretStore>());
-        RegisterProjectWindows(*m_dm);
-        std::filesystem::copy_file(kExamples + "/customer.dbf", m_folder->Path("customer.dbf"));
+        m_env.Start();
+        std::filesystem::copy_file(kExamples + "/customer.dbf", m_env.folder->Path("customer.dbf"));
     }
-    void init()
-    {
-        m_main = std::make_unique<TFAlt_MainForm>(*m_ui, m_folder->settings);
-        m_main->show();
-    }
-    void cleanup()
-    {
-        for (auto *w : m_main->ProjectWindows())
-            w->Modified = false;
-        m_main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(m_ui->AllAnswersUsed());
-        m_ui->Reset();
-    }
-    void cleanupTestCase()
-    {
-        m_dm.reset();
-        m_folder.reset();
-    }
+    void init() { m_env.ShowMain(); }
+    void cleanup() { QVERIFY(m_env.CloseMain()); }
+    void cleanupTestCase() { m_env.Stop(); }
 
     void conversionBuiltByHandRunsLikeTheExample()
     {
-        const std::string byHandDb = m_folder->Path("byhand.db3");
-        const std::string exampleDb = m_folder->Path("example.db3");
+        const std::string byHandDb = m_env.folder->Path("byhand.db3");
+        const std::string exampleDb = m_env.folder->Path("example.db3");
         MakeCustomerDb(byHandDb);
         MakeCustomerDb(exampleDb);
-        const std::string project = m_folder->WriteProject(
-            QStringLiteral("Projects/byhand.vpj"), DataSourceLines(m_folder->Path(), byHandDb));
+        const std::string project = m_env.folder->WriteProject(
+            QStringLiteral("Projects/byhand.vpj"), DataSourceLines(m_env.folder->Path(), byHandDb));
         TFTorzsDBImpExp *w = Open(project);
         QVERIFY(w);
         QCOMPARE(w->StrGridSourceDB()->rowCount(), 6);
@@ -273,7 +236,7 @@ private slots:
         // A macro row: without text it is refused and the memo gets the focus.
         Pick(w->StrGridDestDB(), "label");
         Trigger(w, "Act_AddMacro");
-        QCOMPARE(m_ui->Questions().back().text,
+        QCOMPARE(m_env.ui->Questions().back().text,
                  std::string("Field 'Parse function:' must have a value"));
         w->MemParse()->setPlainText(
             QStringLiteral("result:=upper(sNAME)|\" (\"|sCITY|\")\";\r\nEND."));
@@ -317,8 +280,8 @@ private slots:
         QCOMPARE(QString::fromStdString(w->Project().Rows[2].charChange),
                  QStringLiteral("plain letters"));
         QVERIFY(w->Modified);
-        QVERIFY(m_main->Action(QStringLiteral("Act_SaveProj")));
-        m_main->Action(QStringLiteral("Act_SaveProj"))->trigger();
+        QVERIFY(m_env.main->Action(QStringLiteral("Act_SaveProj")));
+        m_env.main->Action(QStringLiteral("Act_SaveProj"))->trigger();
         QVERIFY(!w->Modified);
 
         // The saved project and the example run by vellum-cli give the same table.
@@ -334,8 +297,8 @@ private slots:
 
     void exampleProjectShowsItsRowsAndRunsLikeTheCommandLine()
     {
-        const std::string windowDb = m_folder->Path("window.db3");
-        const std::string cliDb = m_folder->Path("cli.db3");
+        const std::string windowDb = m_env.folder->Path("window.db3");
+        const std::string cliDb = m_env.folder->Path("cli.db3");
         MakeCustomerDb(windowDb);
         MakeCustomerDb(cliDb);
         const std::string project = ExampleProject("Projects/example_window.vpj", windowDb);
@@ -357,10 +320,10 @@ private slots:
         w->StrGrResult()->setCurrentCell(6, 1);
         QVERIFY(w->MemParse()->toPlainText().contains(QLatin1String("upper(sNAME)")));
 
-        m_ui->PushAnswer(core::Answer::Yes); // "Run the conversion routine?"
+        m_env.ui->PushAnswer(core::Answer::Yes); // "Run the conversion routine?"
         Trigger(w, "Act_StartConv");
         QCOMPARE(w->TSFotorzs()->currentIndex(), 3);
-        QVERIFY(m_ui->Questions().back().text.find("Source records processed: ") !=
+        QVERIFY(m_env.ui->Questions().back().text.find("Source records processed: ") !=
                 std::string::npos);
         QString windowLog = w->RELogErrors()->toPlainText();
 
@@ -373,7 +336,7 @@ private slots:
         Trigger(w, "Act_LogSaveTxt");
         Trigger(w, "Act_LogSaveRtf");
         QRegularExpression name(QStringLiteral("[A-Z0-9]{8}\\.(txt|rtf)$"));
-        const auto &questions = m_ui->Questions();
+        const auto &questions = m_env.ui->Questions();
         const std::string txt = questions[questions.size() - 2].text;
         QVERIFY2(name.match(QString::fromStdString(txt)).hasMatch(), txt.c_str());
         const std::string txtPath = txt.substr(txt.find(" \r\n ") + 4);
@@ -384,10 +347,10 @@ private slots:
     // saved there comes back into the box, and the script row made of it fills its field.
     void scriptRowEditedInTheEditorWritesTheTarget()
     {
-        const std::string db = m_folder->Path("script.db3");
+        const std::string db = m_env.folder->Path("script.db3");
         MakeCustomerDb(db);
-        const std::string project = m_folder->WriteProject(QStringLiteral("Projects/script.vpj"),
-                                                           DataSourceLines(m_folder->Path(), db));
+        const std::string project = m_env.folder->WriteProject(
+            QStringLiteral("Projects/script.vpj"), DataSourceLines(m_env.folder->Path(), db));
         TFTorzsDBImpExp *w = Open(project);
         QVERIFY(w);
         w->TSFotorzs()->setCurrentIndex(1);
@@ -398,7 +361,7 @@ private slots:
         auto *testIt = w->findChild<QPushButton *>(QStringLiteral("BtnTestScript"));
         QVERIFY(testIt);
         QTest::mouseClick(testIt, Qt::LeftButton);
-        const auto subs = m_main->MdiArea()->subWindowList();
+        const auto subs = m_env.main->MdiArea()->subWindowList();
         auto *editor = qobject_cast<TFAlt_ide_editor *>(subs.last()->widget());
         QVERIFY(editor);
         QVERIFY(editor->ScriptMode());
@@ -410,7 +373,7 @@ private slots:
         editor->Editor()->SetPlainText(
             QStringLiteral("begin\n  ShowMessage(SourceDB.Fields[0].FieldName);\nend."));
         editor->Command(QStringLiteral("actRunRun"))->trigger();
-        QCOMPARE(m_ui->Questions().back().text, std::string("ID"));
+        QCOMPARE(m_env.ui->Questions().back().text, std::string("ID"));
 
         const QString script = QStringLiteral("begin\n"
                                               "  TargetDB.FieldByName('label').AsString :=\n"
@@ -422,12 +385,12 @@ private slots:
         save->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(w->MemScript()->toPlainText(), script);
-        QCOMPARE(m_main->MdiArea()->subWindowList().size(), 1);
+        QCOMPARE(m_env.main->MdiArea()->subWindowList().size(), 1);
 
         Pick(w->StrGridDestDB(), "label");
         Trigger(w, "Act_AddScript");
         QCOMPARE(QString::fromStdString(w->Project().Rows.back().source), script);
-        m_ui->PushAnswer(core::Answer::Yes); // "Run the conversion routine?"
+        m_env.ui->PushAnswer(core::Answer::Yes); // "Run the conversion routine?"
         Trigger(w, "Act_StartConv");
         const QStringList rows = TableRows(db, "customer");
         QVERIFY(rows.size() >= 5);
@@ -441,7 +404,7 @@ private slots:
     {
         // A source of 3000 records into SQLite; Stop is pressed as soon as the walk shows
         // its first progress.
-        const std::string db = m_folder->Path("stop.db3");
+        const std::string db = m_env.folder->Path("stop.db3");
         {
             engine::SqliteConnection make(
                 engine::Alias{"make", {{"DRIVER", "SQLITE"}, {"DATABASE", db}}});
@@ -464,12 +427,12 @@ private slots:
         lines.insert(lines.end(), {"[ConvResult]", "0", "|", "ID", "|", "ID", "|", "LargeInt", "|",
                                    "i", "|", "i", "|", "|"});
         TFTorzsDBImpExp *w =
-            Open(m_folder->WriteProject(QStringLiteral("Projects/stop.vpj"), lines));
+            Open(m_env.folder->WriteProject(QStringLiteral("Projects/stop.vpj"), lines));
         QVERIFY(w);
         QCOMPARE(w->Project().Rows.size(), 1u);
         QVERIFY(!w->Command(QStringLiteral("Act_StopConv"))->isEnabled());
 
-        m_ui->PushAnswer(core::Answer::Yes);
+        m_env.ui->PushAnswer(core::Answer::Yes);
         // Stop is pressed at the first turn of the event loop in which it is enabled.
         bool stopped = false;
         QTimer presser;
@@ -500,16 +463,16 @@ private slots:
         QVERIFY(log.size() >= 4);
         QVERIFY(log[log.size() - 3].startsWith(QLatin1String("User stop the conversion! ")));
         QCOMPARE(log.back(), QStringLiteral("Batch moving ended: "));
-        QVERIFY(m_ui->Questions().back().text.find("Source records processed: " +
-                                                   std::to_string(processed)) != std::string::npos);
+        QVERIFY(m_env.ui->Questions().back().text.find(
+                    "Source records processed: " + std::to_string(processed)) != std::string::npos);
     }
 
     void fieldNamesAreDraggedOntoRowsAndEditors()
     {
-        const std::string db = m_folder->Path("drag.db3");
+        const std::string db = m_env.folder->Path("drag.db3");
         MakeCustomerDb(db);
-        TFTorzsDBImpExp *w = Open(m_folder->WriteProject(QStringLiteral("Projects/drag.vpj"),
-                                                         DataSourceLines(m_folder->Path(), db)));
+        TFTorzsDBImpExp *w = Open(m_env.folder->WriteProject(
+            QStringLiteral("Projects/drag.vpj"), DataSourceLines(m_env.folder->Path(), db)));
         QVERIFY(w);
         w->TSFotorzs()->setCurrentIndex(1);
         QCoreApplication::processEvents();
@@ -563,15 +526,15 @@ private slots:
 
     void functionTesterShowsMacroAndPluginResults()
     {
-        const std::string db = m_folder->Path("tester.db3");
+        const std::string db = m_env.folder->Path("tester.db3");
         MakeCustomerDb(db);
-        TFTorzsDBImpExp *w = Open(m_folder->WriteProject(QStringLiteral("Projects/tester.vpj"),
-                                                         DataSourceLines(m_folder->Path(), db)));
+        TFTorzsDBImpExp *w = Open(m_env.folder->WriteProject(
+            QStringLiteral("Projects/tester.vpj"), DataSourceLines(m_env.folder->Path(), db)));
         QVERIFY(w);
         w->TSFotorzs()->setCurrentIndex(1);
         // "Test it" on a row of another kind.
         w->findChild<QPushButton *>(QStringLiteral("BtnTestParse"))->click();
-        QCOMPARE(m_ui->Questions().back().text, std::string("First you must add it!"));
+        QCOMPARE(m_env.ui->Questions().back().text, std::string("First you must add it!"));
 
         w->MemParse()->setPlainText(QStringLiteral("result:=upper(sNAME); END."));
         Pick(w->StrGridDestDB(), "label");
@@ -620,13 +583,13 @@ private slots:
         Pick(w->StrGridDestDB(), "city");
         Trigger(w, "Act_AddDll");
         results.clear();
-        m_ui->PushAnswer(core::Answer::Yes); // load the library
+        m_env.ui->PushAnswer(core::Answer::Yes); // load the library
         readTester();
         w->findChild<QPushButton *>(QStringLiteral("BtnTestDll"))->click();
         QCOMPARE(results.size(), 3);
         // The sample upper-cases the ASCII letters of each record's city.
         engine::DbfDataset customers;
-        customers.SetFileName(m_folder->Path("customer.dbf"));
+        customers.SetFileName(m_env.folder->Path("customer.dbf"));
         customers.Open();
         for (const QString &text : results) {
             QVERIFY2(text.startsWith(QLatin1String("** Source variables: ")), qPrintable(text));

@@ -20,7 +20,7 @@
 #include "gui/options_form.h"
 #include "gui/projects/project_classes.h"
 #include "gui/projects/torzs_db_list.h"
-#include "gui_test_env.h"
+#include "project_window_env.h"
 #include "widget_driver.h"
 
 #include <QAction>
@@ -68,25 +68,22 @@ class ListingWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::ProgramFolder> m_folder;
-    std::unique_ptr<core::ScriptedInteraction> m_ui;
-    std::unique_ptr<TFDM_Compo> m_dm;
-    std::unique_ptr<TFAlt_MainForm> m_main;
+    test::ProjectWindowEnv m_env;
     std::string m_table;
 
     TFTorzsDBList *OpenTable(const std::string &path)
     {
         const std::filesystem::path p(path);
-        const std::string project = m_folder->WriteProject(
+        const std::string project = m_env.folder->WriteProject(
             QStringLiteral("Projects/list.vpj"),
             {"[ProjectType]", "PT=2", "[DbSource]", "DBS_DBTYPE=1",
              "DBS_BDETALIAS=" + p.parent_path().string(), "DBS_BDETNAME=" + p.filename().string(),
              "DBS_BDETNDXNAME=", "DBS_BDETTYPE=2", "DBS_BDETUPDMODE=0", "DBS_BDETAUREFRE=0",
              "DBS_BDETEXCL=0", "DBS_BDETFILTER=DbSourceDBS_BDETFILTER", "DBS_BDETFLTMODE1=0",
              "DBS_BDETFLTMODE2=0", "[LBoxSdbFields]", "0", "1"});
-        if (!m_main->OpenFileGuarded(project))
+        if (!m_env.main->OpenFileGuarded(project))
             return nullptr;
-        auto *w = dynamic_cast<TFTorzsDBList *>(m_main->ActiveProject());
+        auto *w = dynamic_cast<TFTorzsDBList *>(m_env.main->ActiveProject());
         if (w) {
             w->TSFotorzs()->setCurrentIndex(1);
             w->FR_LxGridView()->MyDBSearchGrid()->setFocus();
@@ -121,20 +118,10 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_folder = std::make_unique<test::ProgramFolder>();
-        m_folder->CopyResources();
-        m_folder->settings.LoadLanguage(-1);
-        SHSystem().LoadFromFile(m_folder->settings.Language().uiTextFile, false);
-        m_ui = std::make_unique<core::ScriptedInteraction>();
-        m_dm = std::make_unique<TFDM_Compo>(*m_ui, m_folder->settings,
-                                            std::make_unique<core::MemorySecretStore>());
-        RegisterProjectWindows(*m_dm);
-    }
+    void initTestCase() { m_env.Start(); }
     void init()
     {
-        m_table = m_folder->Path("people.dbf");
+        m_table = m_env.folder->Path("people.dbf");
         std::filesystem::remove(m_table);
         // A memo field: packing and sorting keep the memos with their records.
         engine::DbfTable::Create(
@@ -152,23 +139,10 @@ private slots:
             ds.Post();
         }
         ds.Close();
-        m_main = std::make_unique<TFAlt_MainForm>(*m_ui, m_folder->settings);
-        m_main->show();
+        m_env.ShowMain();
     }
-    void cleanup()
-    {
-        for (auto *w : m_main->ProjectWindows())
-            w->Modified = false;
-        m_main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(m_ui->AllAnswersUsed());
-        m_ui->Reset();
-    }
-    void cleanupTestCase()
-    {
-        m_dm.reset();
-        m_folder.reset();
-    }
+    void cleanup() { QVERIFY(m_env.CloseMain()); }
+    void cleanupTestCase() { m_env.Stop(); }
 
     void commandsNeedTheGridAndTableCommandsATable()
     {
@@ -214,9 +188,9 @@ private slots:
         MakeWritable(w);
         TLxDBSearchGrid *grid = w->FR_LxGridView()->MyDBSearchGrid();
         Trigger(w, "DataSetFirst");
-        m_ui->PushAnswer(core::Answer::No);
+        m_env.ui->PushAnswer(core::Answer::No);
         Trigger(w, "DataSetDelete");
-        QCOMPARE(m_ui->TakeTexts(),
+        QCOMPARE(m_env.ui->TakeTexts(),
                  std::vector<std::string>{"Delete record?\r\nNAME: Smith\r\nCITY: Paris\r\n"});
         QCOMPARE(NamesInFile(m_table).size(), 5);
 
@@ -225,9 +199,9 @@ private slots:
         for (int row : {0, 2, 4})
             grid->selectionModel()->select(grid->model()->index(row, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        m_ui->PushAnswer(core::Answer::Yes);
+        m_env.ui->PushAnswer(core::Answer::Yes);
         Trigger(w, "DataSetDelete");
-        QCOMPARE(m_ui->TakeTexts(), std::vector<std::string>{"Delete all selected records?"});
+        QCOMPARE(m_env.ui->TakeTexts(), std::vector<std::string>{"Delete all selected records?"});
         QCOMPARE(NamesInFile(m_table),
                  (QStringList{QStringLiteral("Baker"), QStringLiteral("Abbot")}));
     }
@@ -236,7 +210,7 @@ private slots:
     {
         TFTorzsDBList *w = OpenTable(m_table);
         QVERIFY(w);
-        TFAlt_SortTable &window = m_dm->SortTable();
+        TFAlt_SortTable &window = m_env.dm->SortTable();
         bool driven = false;
         QTimer::singleShot(0, &window, [&] {
             const CloseOnExit close(window); // also after a failed check
@@ -279,7 +253,7 @@ private slots:
         Trigger(w, "Act_DSSFiltExc");
         QCOMPARE(Visible(ds), QStringList{QStringLiteral("Abbot")});
 
-        TFAlt_FilterFields &window = m_dm->FilterFields();
+        TFAlt_FilterFields &window = m_env.dm->FilterFields();
         QTimer::singleShot(0, &window, [&] {
             const CloseOnExit close(window); // also after a failed check
             QCOMPARE(window.REFilter()->toPlainText(),
@@ -306,7 +280,7 @@ private slots:
     {
         TFTorzsDBList *w = OpenTable(m_table);
         QVERIFY(w);
-        m_ui->PushText("9");
+        m_env.ui->PushText("9");
         Trigger(w, "Act_DSSGotoRecNum");
         QCOMPARE(w->SourceDataset()->FieldByName("AMOUNT").AsString(), std::string("50"));
     }
@@ -316,7 +290,7 @@ private slots:
         TFTorzsDBList *w = OpenTable(m_table);
         QVERIFY(w);
         MakeWritable(w);
-        TFAlt_FindFields &window = m_dm->FindFields();
+        TFAlt_FindFields &window = m_env.dm->FindFields();
         auto fill = [&window](const QStringList &finds, const QStringList &replacements) {
             QTableWidget *rows = window.StrGrSdb();
             for (int r = 0; r < rows->rowCount(); ++r) {
@@ -334,12 +308,12 @@ private slots:
             // A find value without its replacement is refused before anything changes.
             fill({QStringLiteral("Smith")}, {});
             window.Button(QStringLiteral("BtnReplaceAll"))->click();
-            QCOMPARE(m_ui->TakeTexts(),
+            QCOMPARE(m_env.ui->TakeTexts(),
                      std::vector<std::string>{"Set value what you replace with!"});
             fill({QStringLiteral("Smith"), QStringLiteral("Paris"), QStringLiteral("0")},
                  {QStringLiteral("Smyth"), QStringLiteral("Lyon"), QStringLiteral("5")});
             window.Button(QStringLiteral("BtnReplaceAll"))->click();
-            QCOMPARE(m_ui->TakeTexts(), std::vector<std::string>{"Records changed: 5"});
+            QCOMPARE(m_env.ui->TakeTexts(), std::vector<std::string>{"Records changed: 5"});
 
             fill({QStringLiteral("Baker")}, {});
             window.Button(QStringLiteral("BtnFind"))->click();
@@ -347,7 +321,7 @@ private slots:
             window.Button(QStringLiteral("BtnFindNext"))->click();
             QCOMPARE(w->SourceDataset()->RecNo(), 5);
             window.Button(QStringLiteral("BtnFindNext"))->click();
-            QCOMPARE(m_ui->TakeTexts(), std::vector<std::string>{"No more find field!"});
+            QCOMPARE(m_env.ui->TakeTexts(), std::vector<std::string>{"No more find field!"});
             QCOMPARE(w->SourceDataset()->RecNo(), 5);
             window.Button(QStringLiteral("BtnCancel"))->click();
         });
@@ -375,7 +349,7 @@ private slots:
         keys->item(1)->setSelected(false);
         w->FR_LxGridView()->MyDBSearchGrid()->setFocus();
         QCoreApplication::processEvents();
-        TFAlt_DuplRec &window = m_dm->DuplRec();
+        TFAlt_DuplRec &window = m_env.dm->DuplRec();
         QTimer::singleShot(0, &window, [&] {
             const CloseOnExit close(window); // also after a failed check
             QCOMPARE(window.lbFields()->count(), 1);
@@ -383,7 +357,7 @@ private slots:
             window.Button(QStringLiteral("BtnOK"))->click();
         });
         Trigger(w, "Act_DSUDelDuplRec");
-        QCOMPARE(m_ui->TakeTexts(), std::vector<std::string>{"Records removed: 2"});
+        QCOMPARE(m_env.ui->TakeTexts(), std::vector<std::string>{"Records removed: 2"});
         QCOMPARE(NamesInFile(m_table),
                  (QStringList{QStringLiteral("Smith"), QStringLiteral("Baker"),
                               QStringLiteral("Abbot")}));
@@ -400,7 +374,7 @@ private slots:
     void editReplaceAndFilterOnEveryKindOfSource()
     {
         QFETCH(QString, kind);
-        const std::string folder = m_folder->Path(QStringLiteral("kinds/") + kind);
+        const std::string folder = m_env.folder->Path(QStringLiteral("kinds/") + kind);
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         std::vector<std::string> descriptor;
@@ -454,9 +428,9 @@ private slots:
                           "DBS_BDETFLTMODE2=0"};
         descriptor.insert(descriptor.begin(), {"[ProjectType]", "PT=2"});
         const std::string project =
-            m_folder->WriteProject(QStringLiteral("Projects/kind.vpj"), descriptor);
-        QVERIFY(m_main->OpenFileGuarded(project));
-        auto *w = dynamic_cast<TFTorzsDBList *>(m_main->ActiveProject());
+            m_env.folder->WriteProject(QStringLiteral("Projects/kind.vpj"), descriptor);
+        QVERIFY(m_env.main->OpenFileGuarded(project));
+        auto *w = dynamic_cast<TFTorzsDBList *>(m_env.main->ActiveProject());
         QVERIFY(w);
         w->TSFotorzs()->setCurrentIndex(1);
         MakeWritable(w);
@@ -469,7 +443,7 @@ private slots:
         w->SourceDataset()->FieldByName("CITY").SetAsString("Bergen");
         Trigger(w, "DataSetPost");
 
-        TFAlt_FindFields &find = m_dm->FindFields();
+        TFAlt_FindFields &find = m_env.dm->FindFields();
         QTimer::singleShot(0, &find, [&] {
             const CloseOnExit close(find); // also after a failed check
             // The NAME row: the grid's current field, or one of all fields when the window
@@ -486,7 +460,7 @@ private slots:
         });
         grid->setCurrentIndex(grid->model()->index(0, kind == QLatin1String("sqlite") ? 1 : 0));
         Trigger(w, "Act_DSSFindReplFld");
-        QCOMPARE(m_ui->TakeTexts(), std::vector<std::string>{"Records changed: 2"});
+        QCOMPARE(m_env.ui->TakeTexts(), std::vector<std::string>{"Records changed: 2"});
 
         grid->setCurrentIndex(grid->model()->index(0, kind == QLatin1String("sqlite") ? 2 : 1));
         Trigger(w, "Act_DSSFiltInc"); // Paris
@@ -518,19 +492,20 @@ private slots:
         MakeWritable(w);
         TLxDBSearchGrid *grid = w->FR_LxGridView()->MyDBSearchGrid();
         Trigger(w, "DataSetFirst");
-        m_ui->PushAnswer(core::Answer::Yes);
+        m_env.ui->PushAnswer(core::Answer::Yes);
         Trigger(w, "DataSetDelete");
-        m_ui->TakeTexts();
+        m_env.ui->TakeTexts();
         QCOMPARE(NamesInFile(m_table).size(), 4);
 
-        m_ui->PushAnswer(core::Answer::Yes); // show the deleted records
+        m_env.ui->PushAnswer(core::Answer::Yes); // show the deleted records
         Trigger(w, "Act_DSUUndelRec");
-        QCOMPARE(m_ui->TakeTexts(),
+        QCOMPARE(m_env.ui->TakeTexts(),
                  std::vector<std::string>{"Soft deletes is not on!\r\nSet it on?"});
         QCOMPARE(grid->model()->rowCount(), 5);
         Trigger(w, "DataSetFirst");
         Trigger(w, "Act_DSUUndelRec");
-        QCOMPARE(m_ui->TakeTexts(), std::vector<std::string>{"Undeleting record(s) is succesful!"});
+        QCOMPARE(m_env.ui->TakeTexts(),
+                 std::vector<std::string>{"Undeleting record(s) is succesful!"});
         QCOMPARE(NamesInFile(m_table).size(), 5);
     }
 
@@ -540,12 +515,12 @@ private slots:
         QVERIFY(w);
         MakeWritable(w);
         Trigger(w, "DataSetFirst");
-        m_ui->PushAnswer(core::Answer::Yes);
+        m_env.ui->PushAnswer(core::Answer::Yes);
         Trigger(w, "DataSetDelete");
-        m_ui->TakeTexts();
+        m_env.ui->TakeTexts();
         const auto sizeBefore = std::filesystem::file_size(m_table);
         Trigger(w, "Act_DSUPackTbl");
-        QCOMPARE(m_ui->TakeTexts(), std::vector<std::string>{"Pack DBASE table is succesful!"});
+        QCOMPARE(m_env.ui->TakeTexts(), std::vector<std::string>{"Pack DBASE table is succesful!"});
         QVERIFY(std::filesystem::file_size(m_table) < sizeBefore);
         QCOMPARE(NamesInFile(m_table, "NOTE"),
                  (QStringList{QStringLiteral("Note of Baker in Rome"),

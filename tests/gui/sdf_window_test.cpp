@@ -17,7 +17,7 @@
 #include "gui/projects/sdf_ruler.h"
 #include "gui/projects/sdf_text_view.h"
 #include "gui/projects/torzs_sdf_creator.h"
-#include "gui_test_env.h"
+#include "project_window_env.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -87,10 +87,7 @@ class SdfWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::ProgramFolder> m_folder;
-    std::unique_ptr<core::ScriptedInteraction> m_ui;
-    std::unique_ptr<TFDM_Compo> m_dm;
-    std::unique_ptr<TFAlt_MainForm> m_main;
+    test::ProjectWindowEnv m_env;
     std::string m_sdf, m_table;
 
     std::string WriteProject(const QString &name, const std::vector<std::string> &extra)
@@ -111,24 +108,13 @@ private:
                                        "EditFileN=" + m_sdf,
                                        "ChBoxTrimSpace=1"};
         lines.insert(lines.end(), extra.begin(), extra.end());
-        return m_folder->WriteProject(name, lines);
+        return m_env.folder->WriteProject(name, lines);
     }
     TFTorzsSDFCreator *Open(const std::string &project)
     {
-        if (!m_main->OpenFileGuarded(project))
-            return nullptr;
-        auto *w = dynamic_cast<TFTorzsSDFCreator *>(m_main->ActiveProject());
-        QCoreApplication::processEvents();
-        return w;
+        return m_env.Open<TFTorzsSDFCreator>(project);
     }
-    void Trigger(TFTorzsSDFCreator *w, const char *name)
-    {
-        QAction *a = w->Command(QString::fromLatin1(name));
-        QVERIFY2(a, name);
-        QVERIFY2(a->isEnabled(), name);
-        a->trigger();
-        QCoreApplication::processEvents();
-    }
+    static void Trigger(TFTorzsSDFCreator *w, const char *name) { test::TriggerCommand(w, name); }
     static void ClickRuler(TSdfRuler *ruler, int column)
     {
         QTest::mouseClick(ruler, Qt::LeftButton, {}, QPoint(ruler->ColumnCenter(column), 6));
@@ -137,42 +123,22 @@ private:
 private slots:
     void initTestCase()
     {
-        m_folder = std::make_unique<test::ProgramFolder>();
-        m_folder->CopyResources();
-        m_folder->settings.LoadLanguage(-1);
-        SHSystem().LoadFromFile(m_folder->settings.Language().uiTextFile, false);
-        m_ui = std::make_unique<core::ScriptedInteraction>();
-        m_dm = std::make_unique<TFDM_Compo>(*m_ui, m_folder->settings,
-                                            std::make_unique<core::MemorySecretStore>());
-        RegisterProjectWindows(*m_dm);
-        m_sdf = m_folder->Path("people.txt");
+        m_env.Start();
+        m_sdf = m_env.folder->Path("people.txt");
         std::ofstream out(m_sdf, std::ios::binary);
         for (int i = 0; i < kLines; ++i)
             out << SdfLine(i) << "\r\n";
     }
     void init()
     {
-        m_table = m_folder->Path("people.dbf");
+        m_table = m_env.folder->Path("people.dbf");
         MakeTable(m_table);
-        m_main = std::make_unique<TFAlt_MainForm>(*m_ui, m_folder->settings);
-        m_main->resize(1200, 800);
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_env.ShowMain();
+        m_env.main->resize(1200, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(m_env.main.get()));
     }
-    void cleanup()
-    {
-        for (auto *w : m_main->ProjectWindows())
-            w->Modified = false;
-        m_main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(m_ui->AllAnswersUsed());
-        m_ui->Reset();
-    }
-    void cleanupTestCase()
-    {
-        m_dm.reset();
-        m_folder.reset();
-    }
+    void cleanup() { QVERIFY(m_env.CloseMain()); }
+    void cleanupTestCase() { m_env.Stop(); }
 
     void marksTheRulerCopiesSavesAndRunsFromTheCommandLine()
     {
@@ -222,9 +188,9 @@ private slots:
         QCOMPARE(model->data(model->index(7, 2)).toString(), QStringLiteral("21"));
 
         // The copy into the new table: the offer to empty it declined.
-        m_ui->PushAnswer(core::Answer::No);
+        m_env.ui->PushAnswer(core::Answer::No);
         Trigger(w, "Act_CopyToSchemaDS");
-        QCOMPARE(m_ui->TakeTexts(),
+        QCOMPARE(m_env.ui->TakeTexts(),
                  std::vector<std::string>{"Delete all records from the table?\rAre you sure?"});
         QStringList expected;
         for (int i = 0; i < kLines; ++i)
@@ -236,8 +202,8 @@ private slots:
         QCOMPARE(w->SdfStatusBar()->MainText(), QString());
 
         // The schema saved as a file of its own.
-        const std::string schema = m_folder->Path("people_schema.txt");
-        m_ui->PushFile(schema);
+        const std::string schema = m_env.folder->Path("people_schema.txt");
+        m_env.ui->PushFile(schema);
         Trigger(w, "Act_SaveSchema");
         QCOMPARE(QString::fromStdString(engine::ReadWholeFile(schema)),
                  QStringLiteral("Field1=5\r\nField2=12\r\nField3=6\r\n"));
@@ -274,9 +240,9 @@ private slots:
         const std::string project = WriteProject(QStringLiteral("Projects/schema.vpj"), {});
         TFTorzsSDFCreator *w = Open(project);
         QVERIFY(w);
-        const std::string schema = m_folder->Path("layout.txt");
+        const std::string schema = m_env.folder->Path("layout.txt");
         std::ofstream(schema, std::ios::binary) << "CODE=5\r\n[x]\r\nSKIP=0\r\nNAME=12\r\n";
-        m_ui->PushFile(schema);
+        m_env.ui->PushFile(schema);
         Trigger(w, "Act_FileSource");
         QCOMPARE(ListItems(w->LBSmlArrPos()), (QStringList{"CODE=5", "NAME=12"}));
         QCOMPARE(ListItems(w->LBoxSdbFields()), (QStringList{"CODE", "NAME"}));
@@ -310,7 +276,7 @@ private slots:
         QVERIFY(w);
         w->TSFotorzs()->setCurrentIndex(1);
         QCoreApplication::processEvents();
-        m_ui->PushAnswer(core::Answer::No);
+        m_env.ui->PushAnswer(core::Answer::No);
         QTimer::singleShot(0, w, [w] {
             QVERIFY(w->Command(QStringLiteral("Act_StopCopy"))->isEnabled());
             QVERIFY(!w->TSFotorzs()->isEnabled());
