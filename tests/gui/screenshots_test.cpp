@@ -17,8 +17,8 @@
 #include "engine/sql/sqlite_connection.h"
 #include "gui/data_module.h"
 #include "gui/datasources/db_sourcing_form.h"
-#include "gui/editor/ide_editor.h"
 #include "gui/editor/code_editor.h"
+#include "gui/editor/ide_editor.h"
 #include "gui/grids/fr_grid_plus.h"
 #include "gui/grids/fr_lx_grid.h"
 #include "gui/grids/lx_db_search_grid.h"
@@ -105,6 +105,14 @@ private:
         qInfo("wrote %s", qPrintable(file));
     }
 
+    // The folder's language in force for the windows made next: component texts and messages.
+    static void InstallLanguage(test::ProgramFolder &folder, MessageTranslator &messages)
+    {
+        folder.settings.LoadLanguage(-1);
+        InstallWindowTexts(folder.settings);
+        messages.Switch(MessageFileOf(folder.settings.Language()));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -155,10 +163,8 @@ private slots:
             test::ProgramFolder folder;
             folder.CopyResources();
             folder.SetOption("OPT_Lang", std::to_string(language));
-            folder.settings.LoadLanguage(-1);
-            InstallWindowTexts(folder.settings);
             MessageTranslator messages;
-            messages.Switch(MessageFileOf(folder.settings.Language()));
+            InstallLanguage(folder, messages);
             const std::string data = folder.Path("Data");
             QDir().mkpath(QString::fromStdString(data));
             for (const char *name : {"payments.dbf", "payments.cdx"})
@@ -240,10 +246,8 @@ private slots:
             test::ProgramFolder folder;
             folder.CopyResources();
             folder.SetOption("OPT_Lang", std::to_string(language));
-            folder.settings.LoadLanguage(-1);
-            InstallWindowTexts(folder.settings);
             MessageTranslator messages;
-            messages.Switch(MessageFileOf(folder.settings.Language()));
+            InstallLanguage(folder, messages);
             const std::string table = folder.Path("customers.dbf");
             engine::DbfTable::Create(
                 table, engine::DbfFlavor::DBase3,
@@ -386,10 +390,8 @@ private slots:
             test::ProgramFolder folder;
             folder.CopyResources();
             folder.SetOption("OPT_Lang", std::to_string(language));
-            folder.settings.LoadLanguage(-1);
-            InstallWindowTexts(folder.settings);
             MessageTranslator messages;
-            messages.Switch(MessageFileOf(folder.settings.Language()));
+            InstallLanguage(folder, messages);
             const std::string data = folder.Path("towns.sqlite");
             engine::Alias towns{"Towns", {{"DRIVER", "SQLITE"}, {"DATABASE", data}}};
             {
@@ -748,10 +750,8 @@ private slots:
             test::ProgramFolder folder;
             folder.CopyResources();
             folder.SetOption("OPT_Lang", std::to_string(language));
-            folder.settings.LoadLanguage(-1);
-            InstallWindowTexts(folder.settings);
             MessageTranslator messages;
-            messages.Switch(MessageFileOf(folder.settings.Language()));
+            InstallLanguage(folder, messages);
             // Two customer tables; every seventh record differs in turn: a changed balance, a
             // customer missing from the destination, a customer only in the destination.
             const std::string file = folder.Path("customers.sqlite");
@@ -850,10 +850,8 @@ private slots:
             test::ProgramFolder folder;
             folder.CopyResources();
             folder.SetOption("OPT_Lang", std::to_string(language));
-            folder.settings.LoadLanguage(-1);
-            InstallWindowTexts(folder.settings);
             MessageTranslator messages;
-            messages.Switch(MessageFileOf(folder.settings.Language()));
+            InstallLanguage(folder, messages);
             const std::string examples = VELLUM_SOURCE_EXAMPLES;
             std::filesystem::copy_file(examples + "/customer.dbf", folder.Path("customer.dbf"));
             const std::string db = folder.Path("customers.db3");
@@ -1087,10 +1085,8 @@ private slots:
             test::ProgramFolder folder;
             folder.CopyResources();
             folder.SetOption("OPT_Lang", std::to_string(language));
-            folder.settings.LoadLanguage(-1);
-            InstallWindowTexts(folder.settings);
             MessageTranslator messages;
-            messages.Switch(MessageFileOf(folder.settings.Language()));
+            InstallLanguage(folder, messages);
             const std::string sdf = folder.Path("customers.txt");
             {
                 std::ofstream out(sdf, std::ios::binary);
@@ -1206,10 +1202,8 @@ private slots:
             folder.CopyResources();
             folder.SetOption("OPT_Lang", std::to_string(shot.language));
             folder.SetOption("OPT_Shema", std::to_string(shot.scheme));
-            folder.settings.LoadLanguage(-1);
-            InstallWindowTexts(folder.settings);
             MessageTranslator messages;
-            messages.Switch(MessageFileOf(folder.settings.Language()));
+            InstallLanguage(folder, messages);
             core::ScriptedInteraction ui;
             TFPar_Options options(folder.settings, ui);
             options.Prepare();
