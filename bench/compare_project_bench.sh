@@ -13,7 +13,7 @@ build=${1:?build folder}
 records=${2:-1000000}
 cli="$build/src/cli/vellum-cli"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+[ -n "${KEEP_WORK:-}" ] || trap 'rm -rf "$work"' EXIT; echo "work: $work"
 
 # Every 100th record differs: a changed value, a record missing in the destination, or a
 # record only in the destination, in turn. Keys are ordered text; both files name the table t.

@@ -214,6 +214,11 @@ public:
     void SetIndexName(std::string_view name); // "" removes it; throws when no such index
     const std::string &IndexName() const { return m_indexName; }
     virtual std::vector<IndexDef> IndexDefs() const { return {}; }
+    // While no order is set, read the records in the order the driver stores them where that
+    // walks faster than the natural order (a SQL table's row ids instead of its primary key).
+    // Returns false, and nothing changes, when the driver has no such order. For a long walk
+    // that checks the order it gets (a comparison by key fields).
+    virtual bool PreferStorageOrder(bool /*on*/) { return false; }
 
     // Damage found while opening or reading that did not stop the reading (a missing memo
     // file, a field of an unknown type), one sentence each; empty for sound tables.

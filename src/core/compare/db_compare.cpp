@@ -237,7 +237,16 @@ void TDBCompare::OrderIfNeeded(Dataset &dataset, bool sourceSide)
     const engine::Bookmark here = dataset.GetBookmark();
     dataset.DisableControls();
     try {
-        if (firstOutOfOrder() != 0) {
+        // A table that walks faster in the order it is stored in (a SQL table by row id rather
+        // than by its primary key) is taken in that order when that already is the walk's.
+        bool ordered = false;
+        if (dataset.Order().empty() && dataset.IndexName().empty() &&
+            dataset.PreferStorageOrder(true)) {
+            ordered = firstOutOfOrder() == 0;
+            if (!ordered)
+                dataset.PreferStorageOrder(false);
+        }
+        if (!ordered && firstOutOfOrder() != 0) {
             std::vector<engine::OrderField> order;
             for (Field *f : fields)
                 order.push_back(engine::OrderField{f->FieldName(), false, false});

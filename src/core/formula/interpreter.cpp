@@ -373,7 +373,12 @@ int TInterpreter::FindBlock(bool whileBlock) const
 
 bool TInterpreter::CountRound(std::size_t at)
 {
-    if (RoundLimit <= 0 || ++m_rounds <= RoundLimit)
+    ++m_rounds;
+    if ((m_rounds & 0xFFFF) == 0 && KeepRunning && !KeepRunning()) {
+        Fail("Stopped by the user", at);
+        return false;
+    }
+    if (RoundLimit <= 0 || m_rounds <= RoundLimit)
         return true;
     Fail("Overflow loop round limit of the script (set max. " + std::to_string(RoundLimit) + ")",
          at);

@@ -38,6 +38,9 @@ public:
     // under WhileLimit. 0: no limit.
     static constexpr std::int64_t kRoundLimit = 10'000'000;
     std::int64_t RoundLimit = kRoundLimit;
+    // Asked every 65,536 loop rounds of a run: the host handles its events there; false ends
+    // the run (failed, "Stopped by the user") as the host's stop command.
+    std::function<bool()> KeepRunning;
     // Open blocks (procedure calls included) at most; deeper recursion fails.
     static constexpr int kMaxBlocks = 10000;
 

@@ -292,7 +292,15 @@ ImpExpRun::ImpExpRun(ImpExpProject &project, engine::Dataset *source, engine::Da
     : m_project(project), m_source(source), m_dest(destination), m_interaction(interaction)
 {
     m_interpreter.Calcul = &m_calcul;
+    m_interpreter.KeepRunning = [this] { return KeepRunning(); };
     Now = NowText;
+}
+
+bool ImpExpRun::KeepRunning()
+{
+    if (OnBusy)
+        OnBusy();
+    return !m_stopFlag;
 }
 
 ImpExpRun::~ImpExpRun()
@@ -624,6 +632,7 @@ bool ImpExpRun::ComputeValue(const std::string &entry, const ConvRow *&rowOut)
     case '4':
         if (ScriptRunner != nullptr && !IsBlank(row.source)) {
             if (!m_scriptStarted) {
+                ScriptRunner->KeepRunning = [this] { return KeepRunning(); };
                 ScriptRunner->Begin(*m_source, *m_dest);
                 m_scriptStarted = true;
             }
@@ -783,7 +792,8 @@ std::string ImpExpRun::RunMacro(const ConvRow &row)
     }
     m_interpreter.Execute();
     if (m_interpreter.Failed()) {
-        AddLog(m_interpreter.ErrorText(), kLogRed, false, true);
+        if (!m_stopFlag) // a stop is logged once, where the walk ends
+            AddLog(m_interpreter.ErrorText(), kLogRed, false, true);
         return "";
     }
     std::string result;

@@ -34,6 +34,8 @@ class ScriptRowRunner {
 public:
     virtual ~ScriptRowRunner() = default;
     virtual void Begin(engine::Dataset &source, engine::Dataset &destination) = 0;
+    // Asked now and then while one script runs long; false stops that run silently.
+    std::function<bool()> KeepRunning;
     // Errors of the script are the runner's to show; they do not end the walk.
     virtual void Run(const std::string &script) = 0;
     virtual void End() = 0;
@@ -63,6 +65,10 @@ public:
     std::function<void(const std::string &)> OnStatus;
     // Progress 0 to 100 after every record; the owner may call Stop() from here.
     std::function<void(int percent)> OnProgress;
+    // Called now and then while the macro or script of one record runs long (every 65,536
+    // loop rounds or statements); the owner may handle its events and call Stop() from here,
+    // which ends that macro or script at once.
+    std::function<void()> OnBusy;
     // The current date-time text for the log.
     std::function<std::string()> Now;
     // Asked once per run for every plug-in library the rows name, after the validation and
@@ -88,6 +94,8 @@ public:
 
 private:
     void AddLog(std::string text, std::uint32_t colour, bool bold, bool italic);
+    // OnBusy, then whether the run goes on (no stop asked).
+    bool KeepRunning();
     void Walk();
     // Steps 1 to 3 of a row's value; false when the row gives no value.
     bool ComputeValue(const std::string &entry, const ConvRow *&row);

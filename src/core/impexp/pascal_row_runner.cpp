@@ -15,6 +15,11 @@ void PascalRowRunner::Begin(engine::Dataset &source, engine::Dataset &destinatio
         if (OnShowMessage)
             OnShowMessage(text);
     });
+    // A reset from the tick ends the script without an error line.
+    m_runner->Engine().SetTickCallback([this] {
+        if (KeepRunning && !KeepRunning())
+            m_runner->Reset();
+    });
 }
 
 void PascalRowRunner::Run(const std::string &script)

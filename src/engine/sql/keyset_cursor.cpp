@@ -107,15 +107,19 @@ const KeysetCursor::Window &KeysetCursor::WindowAt(std::int64_t index)
         m_windows.emplace_back();
     Window &w = m_windows[m_nextWindow++ % m_windows.size()];
     w.index = index;
-    w.rows.clear();
-    const std::int64_t n = cursor->RowCount();
-    for (std::int64_t r = 0; r < n; ++r) {
-        std::vector<Value> values;
-        cursor->ReadRow(r, values);
-        w.lastKey = values.back();
+    // Read once forward: stepped straight, neither counted nor cached by the statement's
+    // cursor, into the rows of the window this one replaces.
+    std::size_t n = 0;
+    for (;; ++n) {
+        if (n == w.rows.size())
+            w.rows.emplace_back();
+        std::vector<Value> &values = w.rows[n];
+        if (!cursor->TryReadSparse(static_cast<std::int64_t>(n), values))
+            break;
+        w.lastKey = std::move(values.back());
         values.pop_back();
-        w.rows.push_back(std::move(values));
     }
+    w.rows.resize(n);
     return w;
 }
 

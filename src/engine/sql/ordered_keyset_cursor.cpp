@@ -109,9 +109,10 @@ void OrderedKeysetCursor::ReadRows(const std::string &condition, std::vector<Val
             m_orderAt.push_back(i);
         }
     }
+    // Read once forward: stepped straight, neither counted nor cached by the statement's cursor.
     std::vector<Value> values;
-    for (std::int64_t r = 0; cursor->TryReadRow(r, values); ++r)
-        rows.push_back(values);
+    for (std::int64_t r = 0; cursor->TryReadSparse(r, values); ++r)
+        rows.push_back(std::move(values));
 }
 
 void OrderedKeysetCursor::ReadSample()

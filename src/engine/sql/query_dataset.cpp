@@ -235,6 +235,7 @@ void QueryDataset::CloseTable()
     std::unique_ptr<BulkInserter> bulk = std::move(m_bulk);
     m_cursor.reset();
     m_view = SqlView{};
+    m_storageOrder = false;
     m_changed.clear();
     m_deleted.clear();
     m_recordOfBookmark.clear();
@@ -374,9 +375,10 @@ void QueryDataset::OpenResult(SqlView view)
     if (IsTable()) {
         const std::string table = Connection().QuoteTableName(m_table);
         const std::string where = view.where.empty() ? "" : " WHERE " + view.where;
-        if (view.orderBy.empty() && m_keySql.size() == 1) {
-            cursor = std::make_unique<KeysetCursor>(Connection(), table, m_keySql[0], view.where,
-                                                    view.params);
+        if (view.orderBy.empty() && (m_storageOrder || m_keySql.size() == 1)) {
+            cursor = std::make_unique<KeysetCursor>(Connection(), table,
+                                                    m_storageOrder ? "rowid" : m_keySql[0],
+                                                    view.where, view.params);
         } else if (!view.orderBy.empty() && !m_keySql.empty()) {
             cursor = std::make_unique<OrderedKeysetCursor>(Connection(), table, m_keySql, view);
         } else {
@@ -433,6 +435,37 @@ ViewPushDown QueryDataset::PushDownView(const ViewRequest &request)
         return {};
     }
     return done;
+}
+
+bool QueryDataset::PreferStorageOrder(bool on)
+{
+    if (on == m_storageOrder)
+        return true;
+    if (on) {
+        // Only a table whose order would otherwise be its primary key's gains by it; a table
+        // without a primary key is read by row id already.
+        if (!IsTable() || !m_keyIsPrimary || m_bulk || Connection().PostgresDialect())
+            return false;
+        try {
+            const std::string table = Connection().QuoteTableName(m_table);
+            if (QueryScalar(Connection(), "SELECT typeof(rowid) FROM " + table + " LIMIT 1", {})
+                    .ToText() != "integer")
+                return false;
+        } catch (const Error &) {
+            return false; // a table without row ids
+        }
+    }
+    if (Active())
+        CheckBrowseMode();
+    m_storageOrder = on;
+    if (Active() && m_view.orderBy.empty()) {
+        // The rows are numbered anew: the walk starts again at the first.
+        OpenResult(m_view);
+        InternalApplyView();
+        InternalFirst();
+        NotifyDataChanged();
+    }
+    return true;
 }
 
 void QueryDataset::AddCapabilities(DatasetCapabilities &caps) const
@@ -499,14 +532,21 @@ RecordId QueryDataset::FindRecordByKey(const std::vector<Value> &key) const
             keyIs += (i ? " AND " : "") + m_keySql[i] + " = " +
                      Connection().Placeholder(static_cast<int>(params.size()));
         }
-        auto found =
-            Connection().OpenCursor("SELECT * FROM " + table + " WHERE " + where + keyIs, params);
+        const bool byRowId = m_storageOrder && m_view.orderBy.empty();
+        auto found = Connection().OpenCursor(std::string(byRowId ? "SELECT rowid" : "SELECT *") +
+                                                 " FROM " + table + " WHERE " + where + keyIs,
+                                             params);
         if (found->RowCount() < 1)
             return kNoRecord;
         found->ReadRow(0, row);
         params = m_view.params;
-        const std::string before =
-            RowsBefore(m_view.order, Columns(), row, m_keySql, key, Connection(), params);
+        std::string before;
+        if (byRowId) {
+            params.push_back(row[0]);
+            before = "rowid < " + Connection().Placeholder(static_cast<int>(params.size()));
+        } else {
+            before = RowsBefore(m_view.order, Columns(), row, m_keySql, key, Connection(), params);
+        }
         const std::int64_t position =
             QueryScalar(Connection(), "SELECT COUNT(*) FROM " + table + " WHERE " + where + before,
                         params)

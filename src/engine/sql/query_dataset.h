@@ -66,6 +66,10 @@ public:
     void SetPushDown(bool on);
     bool PushDown() const { return m_pushDown; }
 
+    // A table of a database that numbers its rows (SQLite's rowid) is read by row id while no
+    // order is set: a plain scan instead of a walk of the primary key's index.
+    bool PreferStorageOrder(bool on) override;
+
 protected:
     void OpenTable(std::vector<FieldDef> &defs) override;
     void CloseTable() override;
@@ -118,6 +122,7 @@ private:
     SqlView m_view;                    // what the open result does of the view
     std::vector<std::string> m_keySql; // table mode: the key columns (or row id) as SQL
     bool m_keyIsPrimary = false;       // m_keySql is the primary key (the fields m_keyFields)
+    bool m_storageOrder = false;       // without an order, rows come by row id, not by key
     bool m_pushDown = true;
     bool m_live = false;
     TableInfo m_info;                    // of the table a live result changes

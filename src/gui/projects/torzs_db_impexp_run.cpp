@@ -142,6 +142,8 @@ void TFTorzsDBImpExp::StartConversion()
         shownLines = run.Log().size();
         m_status->SetProgressPosition(percent); // lets pending input (Stop) run
     };
+    // A long macro or script of one record keeps the window answering, and Stop ends it.
+    run.OnBusy = [] { QCoreApplication::processEvents(); };
 
     // However the run ends: no run going on, the status bar hidden, the commands back.
     struct RunScope {

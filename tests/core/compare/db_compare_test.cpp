@@ -5,6 +5,8 @@
 #include "compare_fixtures.h"
 #include "core/error.h"
 #include "engine/error.h"
+#include "engine/sql/query_dataset.h"
+#include "engine/sql/sqlite_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -346,6 +348,46 @@ TEST(CompareOrderByKeys, UnorderedTablesAreOrderedBeforeTheWalk)
     same.compare.SetOrderByKeys(true);
     same.compare.FindFirst();
     EXPECT_EQ(ordered->IndexFieldNames(), "");
+}
+
+TEST(CompareOrderByKeys, SqlTablesWalkByRowIdOnlyWhenThatIsTheKeyOrder)
+{
+    TempFolder folder;
+    engine::SqliteConnection db(
+        engine::Alias{"cmp", {{"DRIVER", "SQLITE"}, {"DATABASE", folder.Path("cmp.sqlite")}}});
+    db.Connect();
+    // Row ids in key order in the source, against it in the destination.
+    db.Execute("CREATE TABLE s (K VARCHAR(5) PRIMARY KEY, V TEXT)");
+    db.Execute("INSERT INTO s VALUES ('A', 'x'), ('B', 'x'), ('C', 'x'), ('E', 'x')");
+    db.Execute("CREATE TABLE d (K VARCHAR(5) PRIMARY KEY, V TEXT)");
+    db.Execute("INSERT INTO d VALUES ('E', 'x'), ('D', 'x'), ('B', 'y'), ('A', 'x')");
+    auto source = db.OpenTable("s");
+    auto dest = db.OpenTable("d");
+    Recorder r(*source, *dest, {"K;K"}, {"V;V"});
+    r.compare.SetContinueLocate(true);
+    r.compare.SetOrderByKeys(true);
+    r.compare.FindFirst();
+    EXPECT_EQ(r.events, (std::vector<std::string>{"first", "V:B/B", "D:C/D", "S:E/D"}));
+    // Neither needed an order: the destination's primary key gives the walk's.
+    EXPECT_EQ(source->IndexFieldNames(), "");
+    EXPECT_EQ(dest->IndexFieldNames(), "");
+    // Stepping on keeps the row-id walk of the source and finds the same differences.
+    Recorder steps(*source, *dest, {"K;K"}, {"V;V"});
+    steps.compare.SetOrderByKeys(true);
+    steps.compare.FindFirst();
+    steps.compare.FindNext();
+    steps.compare.FindNext();
+    EXPECT_EQ(steps.events, (std::vector<std::string>{"first", "V:B/B", "D:C/D", "S:E/D"}));
+
+    // Neither the row ids nor a case-blind primary key give the byte order: ordered by key.
+    db.Execute("CREATE TABLE n (K TEXT PRIMARY KEY COLLATE NOCASE)");
+    db.Execute("INSERT INTO n VALUES ('a'), ('B')");
+    auto blind = db.OpenTable("n");
+    Recorder self(*blind, *blind, {"K;K"});
+    self.compare.SetOrderByKeys(true);
+    self.compare.FindFirst();
+    EXPECT_EQ(blind->IndexFieldNames(), "K");
+    EXPECT_EQ(self.events, (std::vector<std::string>{"first"}));
 }
 
 TEST(CompareOrderByKeys, OrderTheTableCannotGiveIsAnError)

@@ -82,6 +82,11 @@ protected:
                 run.Stop();
             }
         };
+        run.OnBusy = [&] {
+            ++m_busyCalls;
+            if (m_stopWhenBusy)
+                run.Stop();
+        };
         m_ran = run.Start();
         m_log = run.Log();
         m_failed = run.FailedRecords();
@@ -110,6 +115,8 @@ protected:
     core::ScriptedInteraction m_interaction;
     std::vector<int> m_percents;
     int m_stopAt = -1;
+    bool m_stopWhenBusy = false;
+    int m_busyCalls = 0;
     core::ScriptRowRunner *m_scriptRunner = nullptr;
     bool m_autoYes = true; // every run's confirmation is answered Yes
     bool m_ran = false;
@@ -293,6 +300,38 @@ TEST_F(ImpExpRunTest, RecordIntervalAndProgress)
     m_percents.clear();
     EXPECT_EQ(Run("INT").size(), 12u); // the whole source, whatever the spin edits hold
     EXPECT_EQ(m_percents.back(), 100);
+}
+
+TEST_F(ImpExpRunTest, StopEndsTheLongMacroOrScriptOfOneRecordAtOnce)
+{
+    // Without the stop, each would run for many seconds on the first record.
+    core::PascalRowRunner pascal;
+    std::vector<std::string> errors;
+    pascal.OnError = [&](const std::string &line) { errors.push_back(line); };
+    const std::vector<core::ConvRow> cases[] = {
+        {{"2",
+          "i:=0; WHILE i<60000 DO { i:=i+1; j:=0; WHILE j<60000 DO { j:=j+1; } } result:=1; "
+          "END.",
+          "INT", "", "i", "i", ""}},
+        {{"4", "begin while True do ; end.", "INT", "", "i", "i", ""}},
+    };
+    m_scriptRunner = &pascal;
+    m_stopWhenBusy = true;
+    std::size_t written = 0;
+    for (const auto &rows : cases) {
+        m_project.Rows = rows;
+        m_busyCalls = 0;
+        EXPECT_EQ(Run("INT").size(), ++written) << rows[0].source; // one more record each run
+        EXPECT_EQ(m_busyCalls, 1) << rows[0].source;
+        std::vector<std::string> texts;
+        for (const auto &l : m_log)
+            texts.push_back(l.text);
+        EXPECT_EQ(texts, (std::vector<std::string>{"Batch moving started: NOW", "", "", "",
+                                                   "User stop the conversion! NOW", "",
+                                                   "Batch moving ended: NOW"}))
+            << rows[0].source;
+    }
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(ImpExpRunTest, StopAndTheLog)

@@ -351,6 +351,46 @@ TEST_F(SqliteTest, BulkAppendShowsRecordsAfterItsEndAndKeepsDefaults)
     EXPECT_FALSE(readOnly->BeginBulkAppend());
 }
 
+TEST_F(SqliteTest, StorageOrderReadsByRowIdAndStillFindsEditedRecords)
+{
+    m_db->Execute("CREATE TABLE codes (code VARCHAR(5) PRIMARY KEY, note TEXT)");
+    m_db->Execute("INSERT INTO codes VALUES ('C', 'c'), ('A', 'a'), ('D', 'd'), ('B', 'b')");
+    m_db->Execute("CREATE TABLE packed (code TEXT PRIMARY KEY, note TEXT) WITHOUT ROWID");
+    m_db->Execute("INSERT INTO packed VALUES ('B', 'b'), ('A', 'a')");
+    auto t = m_db->OpenTable("codes");
+    auto codes = [&] {
+        std::string out;
+        for (t->First(); !t->Eof(); t->Next())
+            out += t->FieldByName("code").AsString();
+        return out;
+    };
+    EXPECT_EQ(codes(), "ABCD");
+    ASSERT_TRUE(t->PreferStorageOrder(true));
+    EXPECT_EQ(codes(), "CADB");
+    // A record written in storage order is found again at its row.
+    ASSERT_TRUE(t->Locate("code", Value::Str("D")));
+    t->Edit();
+    t->FieldByName("note").SetAsString("changed");
+    t->Post();
+    EXPECT_EQ(t->FieldByName("code").AsString(), "D");
+    EXPECT_EQ(t->RecNo(), 3);
+    EXPECT_EQ(Rows("SELECT note FROM codes WHERE code = 'D'"),
+              (std::vector<std::string>{"changed"}));
+    // An explicit order still wins; switching back gives the key order again.
+    t->SetIndexFieldNames("note");
+    EXPECT_EQ(codes(), "ABCD");
+    t->SetIndexFieldNames("");
+    EXPECT_EQ(codes(), "CADB");
+    ASSERT_TRUE(t->PreferStorageOrder(false));
+    EXPECT_EQ(codes(), "ABCD");
+
+    auto packed = m_db->OpenTable("packed");
+    EXPECT_FALSE(packed->PreferStorageOrder(true));
+    auto people = m_db->NewQuery("SELECT * FROM people");
+    people->Open();
+    EXPECT_FALSE(people->PreferStorageOrder(true));
+}
+
 TEST_F(SqliteTest, TableNamesAndMissingTables)
 {
     m_db->Execute("CREATE VIEW parisians AS SELECT * FROM people WHERE city = 'Paris'");
