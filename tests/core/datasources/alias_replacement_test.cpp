@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                     D,
                     D,
                     {"[ProjectType]", "PT=0", "[DbSource]", "DBS_DBTYPE=0", "[Log]", "kept"}}),
-    [](const testing::TestParamInfo<ReplaceCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ReplaceCase> &i) { return std::string(i.param.name); });
 
 TEST(ReplaceDescriptor, OwnDestinationOntoOwnSource)
 {

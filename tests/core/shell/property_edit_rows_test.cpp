@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyCase{"RowsOfAnotherWindowMatchNothing",
                   {{"Other", "X"}, {"LabA", "Ay"}},
                   List({{"Form", "Old form"}, {"Splitter", "?"}, {"LabA", "A"}, {"LabB", "B"}})}),
-    [](const testing::TestParamInfo<ApplyCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ApplyCase> &i) { return std::string(i.param.name); });
 
 } // namespace
 } // namespace vellum::core

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"ControlName",
                  WindowSortOrder::ControlName,
                  {"About", "Database info", "Vellum", "Options"}}),
-    [](const testing::TestParamInfo<SortCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SortCase> &i) { return std::string(i.param.name); });
 
 TEST(WindowRecords, GridCellsShowTheFlagsAsDigits)
 {
