@@ -696,6 +696,7 @@ private slots:
             TFAlt_MainForm main(ui, folder.settings);
             main.resize(900, 600);
             main.show();
+            TFInh_SaveForm::LoadTextsOf(main);
             QVERIFY(main.OpenFileGuarded(
                 folder.WriteProject(QStringLiteral("Projects/payments_list.vpj"), listing)));
             QVERIFY(main.OpenFileGuarded(
@@ -722,7 +723,7 @@ private slots:
             TFToolWndbrowser browser(folder.settings);
             options.ApplyTo(browser);
             browser.move(60, 60);
-            browser.resize(560, 380);
+            browser.resize(1000, 380);
             browser.show();
             browser.SetSortOrder(core::WindowSortOrder::Visible);
             QTableWidget *windows = browser.StrGridWnd();
@@ -730,6 +731,8 @@ private slots:
                 if (windows->item(r, 2)->text() == main.windowTitle())
                     windows->setCurrentCell(r, 2);
             QCOMPARE(browser.SelectedWindow(), &main);
+            // The user widens the caption column to read the project paths.
+            windows->resizeColumnToContents(2);
             Save(browser, QStringLiteral("window_browser_%1.png").arg(suffix));
 
             TFToolPropEditor editor(folder.settings, ui, browser);

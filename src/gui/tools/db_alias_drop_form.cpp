@@ -210,7 +210,7 @@ TFToolDbAliasdrop::TFToolDbAliasdrop(TFAlt_MainForm &mainForm, QWidget *parent)
     setObjectName(QStringLiteral("FToolDbAliasdrop"));
     setWindowTitle(QStringLiteral("Database alias replacement"));
     setMinimumSize(460, 300 + TitleHeight());
-    resize(760, 420 + TitleHeight());
+    resize(800, 420 + TitleHeight());
     QWidget *client = ClientArea();
 
     const QStringList projectHeaders{QString(), QStringLiteral("Project"), QStringLiteral("Source"),

@@ -20,6 +20,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vellum::gui {
 
 namespace {
@@ -64,7 +66,7 @@ TFToolWndbrowser::TFToolWndbrowser(core::Settings &settings, QWidget *parent)
     setObjectName(QStringLiteral("FToolWndbrowser"));
     setWindowTitle(QStringLiteral("Window handle browser"));
     setMinimumSize(300, 200 + TitleHeight());
-    resize(440, 360 + TitleHeight());
+    resize(520, 360 + TitleHeight());
     QWidget *client = ClientArea();
 
     m_menuBar = new QMenuBar(client);
@@ -98,7 +100,7 @@ TFToolWndbrowser::TFToolWndbrowser(core::Settings &settings, QWidget *parent)
     m_grid->verticalHeader()->hide();
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    const int widths[] = {48, 48, 213, 128};
+    const int widths[] = {48, 48, 260, 128};
     for (int c = 0; c < 4; ++c)
         m_grid->setColumnWidth(c, widths[c]);
     m_grid->horizontalHeader()->setStretchLastSection(true);
@@ -188,6 +190,10 @@ void TFToolWndbrowser::Rebuild()
                 m_grid->setHorizontalHeaderItem(
                     c, new QTableWidgetItem(Q(cells[static_cast<std::size_t>(c)])));
     }
+    // The flag columns are as wide as their titles in the language shown.
+    for (int c = 0; c < 2; ++c)
+        m_grid->setColumnWidth(
+            c, std::max(m_grid->columnWidth(c), m_grid->horizontalHeader()->sectionSizeHint(c)));
     const int count = static_cast<int>(m_records.size());
     if (m_grid->rowCount() < count)
         m_grid->setRowCount(count);
