@@ -1,6 +1,7 @@
 // The window handle browser and the property editor over real windows, in Hungarian: the
 // browser lists and picks a window, the editor changes a caption of the live main window and
 // writes it to the language's "Components.ini", which a main window made afresh shows.
+#include "core/encrypted_files.h"
 #include "core/scripted_interaction.h"
 #include "gui/main_form.h"
 #include "gui/options_form.h"
@@ -133,6 +134,14 @@ private slots:
         ClickRow(grid, grid->rowCount() - 1);
         QVERIFY(!browser.SelectedWindow());
         TFToolPropEditor editor(m_folder->settings, m_ui, browser);
+        // Under EncryptedFiles the commands of both windows stay hidden and disabled.
+        main.SetToolWindow(TFAlt_MainForm::WindowHandle, &browser);
+        main.SetToolWindow(TFAlt_MainForm::PropertyEditor, &editor);
+        for (const char *name : {"Act_ToolWndBrowser", "Act_ToolPropEditor"}) {
+            QAction *command = main.Action(QString::fromLatin1(name));
+            QCOMPARE(command->isVisible(), !core::kEncryptedFiles);
+            QCOMPARE(command->isEnabled(), !core::kEncryptedFiles);
+        }
         editor.show();
         QCoreApplication::processEvents();
         QCOMPARE(editor.StrGridPropCaption()->rowCount(), 1);
