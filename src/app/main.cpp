@@ -22,8 +22,11 @@
 #include "gui/shell/association_commands.h"
 #include "gui/shell/file_selector_form.h"
 #include "gui/shell_links.h"
+#include "gui/tools/db_alias_drop_form.h"
 #include "gui/tools/db_info_form.h"
+#include "gui/tools/prop_editor_form.h"
 #include "gui/tools/sql_manager_form.h"
+#include "gui/tools/wnd_browser_form.h"
 
 #include <QAction>
 #include <QDir>
@@ -227,6 +230,15 @@ int main(int argc, char **argv)
     // The fast report builder prints the grid of the window worked in last.
     gui::TFToolGridReport reportBuilder(settings, interaction);
     gui::InstallReportBuilder(mainForm, reportBuilder);
+    // Alias replacement copies data sources between the open projects.
+    gui::TFToolDbAliasdrop aliasDrop(mainForm);
+    mainForm.SetToolWindow(gui::TFAlt_MainForm::AliasReplace, &aliasDrop);
+    // The developer's tools: the window browser picks the window that the property editor
+    // edits (their commands are hidden under EncryptedFiles).
+    gui::TFToolWndbrowser wndBrowser(settings);
+    mainForm.SetToolWindow(gui::TFAlt_MainForm::WindowHandle, &wndBrowser);
+    gui::TFToolPropEditor propEditor(settings, interaction, wndBrowser);
+    mainForm.SetToolWindow(gui::TFAlt_MainForm::PropertyEditor, &propEditor);
 
     gui::TFAlt_Intro splash;
     QApplication::setOverrideCursor(Qt::WaitCursor);

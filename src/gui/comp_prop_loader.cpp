@@ -245,6 +245,8 @@ void TCompPropLoader::SaveTexts(QWidget &form, const QStringList &skipClasses, b
 void TCompPropLoader::ExportPropertyList(QWidget &form, const QStringList &skipClasses)
 {
     GetPropertsList.clear();
+    // The window itself comes first, under its class name.
+    GetPropertsList.append(FormClassName(&form) + SeparateChar + FieldText(form, GetPropertyType));
     for (QObject *child : NamedDescendants(form))
         if (!Skipped(*child, skipClasses))
             GetPropertsList.append(child->objectName() + SeparateChar +
@@ -257,8 +259,10 @@ void TCompPropLoader::ImportPropertyList(QWidget &form, const QStringList &rows)
         const qsizetype at = row.indexOf(SeparateChar);
         if (at < 0)
             continue;
-        if (QObject *child = form.findChild<QObject *>(row.left(at)))
-            ApplyField(*child, GetPropertyType, row.mid(at + SeparateChar.size()).trimmed());
+        const QString name = row.left(at);
+        QObject *target = name == FormClassName(&form) ? &form : form.findChild<QObject *>(name);
+        if (target)
+            ApplyField(*target, GetPropertyType, row.mid(at + SeparateChar.size()).trimmed());
     }
 }
 

@@ -40,7 +40,8 @@ public:
     void LoadTexts(QWidget &form, const QStringList &skipClasses = {}) const;
     // Writes the current texts of the form and its named descendants into the section.
     void SaveTexts(QWidget &form, const QStringList &skipClasses = {}, bool clear = false) const;
-    // One row "name<sep>value" per named descendant for GetPropertyType, and back.
+    // One row "name<sep>value" for GetPropertyType: the form under its class name, then each
+    // named descendant; and back.
     void ExportPropertyList(QWidget &form, const QStringList &skipClasses = {});
     void ImportPropertyList(QWidget &form, const QStringList &rows) const;
 

@@ -42,8 +42,11 @@
 #include "gui/shell/assoc_files_form.h"
 #include "gui/shell/file_selector_form.h"
 #include "gui/tool_form.h"
+#include "gui/tools/db_alias_drop_form.h"
 #include "gui/tools/db_info_form.h"
+#include "gui/tools/prop_editor_form.h"
 #include "gui/tools/sql_manager_form.h"
+#include "gui/tools/wnd_browser_form.h"
 #include "gui_test_env.h"
 
 #include <QAction>
@@ -56,6 +59,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -643,6 +647,114 @@ private slots:
             dialog.show();
             Save(dialog, QStringLiteral("assoc_files_%1.png").arg(suffix));
             dialog.hide();
+            TFInh_SaveForm::SetComponentTextLoader(nullptr);
+        }
+    }
+
+    // The alias replacement window with a pending pair between two projects, the window
+    // browser with the main window picked, and the property editor on its caption page.
+    void aliasReplacementWindowBrowserAndPropertyEditorInBothLanguages()
+    {
+        for (int language : {0, 1}) {
+            const QString suffix = QLatin1String(language ? "hu" : "en");
+            test::ProgramFolder folder;
+            folder.CopyResources();
+            folder.SetOption("OPT_Lang", std::to_string(language));
+            MessageTranslator messages;
+            InstallLanguage(folder, messages);
+            SHSystem().LoadFromFile(folder.settings.Language().uiTextFile, false);
+            core::ScriptedInteraction ui;
+            TFPar_Options options(folder.settings, ui);
+            options.Prepare();
+            TFDM_Compo dm(ui, folder.settings, std::make_unique<core::MemorySecretStore>());
+            RegisterProjectWindows(dm);
+            const std::string data = folder.Path("Data");
+            QDir().mkpath(QString::fromStdString(data));
+            for (const char *name : {"payments.dbf", "payments.cdx"})
+                QFile::copy(QStringLiteral(VELLUM_TEST_DATA "/dbf/") + QLatin1String(name),
+                            QString::fromStdString(data + "/" + name));
+            {
+                engine::SqliteConnection db(engine::Alias{
+                    "Sales", {{"DRIVER", "SQLITE"}, {"DATABASE", data + "/sales.sqlite"}}});
+                db.Connect();
+                db.Execute("CREATE TABLE payments (paymentid INTEGER PRIMARY KEY, amount "
+                           "NUMERIC, paid DATE)");
+            }
+            auto table = [&](const char *side, const std::string &alias, const char *name) {
+                return std::vector<std::string>{
+                    std::string("[") + side + "]", "DBS_DBTYPE=1", "DBS_BDETALIAS=" + alias,
+                    std::string("DBS_BDETNAME=") + name, "DBS_BDETTYPE=2"};
+            };
+            std::vector<std::string> listing{"[ProjectType]", "PT=2"};
+            for (const std::string &line : table("DbSource", data, "payments.dbf"))
+                listing.push_back(line);
+            std::vector<std::string> copy{"[ProjectType]", "PT=0"};
+            for (const std::string &line : table("DbSource", data, "payments.dbf"))
+                copy.push_back(line);
+            for (const std::string &line : table("DbDest", data + "/sales.sqlite", "payments"))
+                copy.push_back(line);
+            TFAlt_MainForm main(ui, folder.settings);
+            main.resize(900, 600);
+            main.show();
+            TFInh_SaveForm::LoadTextsOf(main);
+            QVERIFY(main.OpenFileGuarded(
+                folder.WriteProject(QStringLiteral("Projects/payments_list.vpj"), listing)));
+            QVERIFY(main.OpenFileGuarded(
+                folder.WriteProject(QStringLiteral("Projects/payments_to_sales.vpj"), copy)));
+
+            TFToolDbAliasdrop alias(main);
+            options.ApplyTo(alias);
+            alias.move(60, 60);
+            alias.show();
+            // The listing's source dragged onto the import/export project's destination.
+            const QTableWidget *drag = alias.StrGrDragProj();
+            int listRow = 0;
+            while (listRow < drag->rowCount() &&
+                   drag->item(listRow, 1)->text() != QLatin1String("payments_list.vpj"))
+                ++listRow;
+            const int copyRow = listRow == 0 ? 1 : 0;
+            std::unique_ptr<QMimeData> cell(alias.DragData(listRow, 2));
+            QVERIFY(cell);
+            QVERIFY(alias.DropOn(cell.get(), copyRow, 3));
+            alias.StrGrDropProj()->setCurrentCell(copyRow, 3);
+            Save(alias, QStringLiteral("alias_replacement_%1.png").arg(suffix));
+            alias.hide();
+
+            TFToolWndbrowser browser(folder.settings);
+            options.ApplyTo(browser);
+            browser.move(60, 60);
+            browser.resize(1000, 380);
+            browser.show();
+            browser.SetSortOrder(core::WindowSortOrder::Visible);
+            QTableWidget *windows = browser.StrGridWnd();
+            for (int r = 0; r < windows->rowCount(); ++r)
+                if (windows->item(r, 2)->text() == main.windowTitle())
+                    windows->setCurrentCell(r, 2);
+            QCOMPARE(browser.SelectedWindow(), &main);
+            // The user widens the caption column to read the project paths.
+            windows->resizeColumnToContents(2);
+            Save(browser, QStringLiteral("window_browser_%1.png").arg(suffix));
+
+            TFToolPropEditor editor(folder.settings, ui, browser);
+            options.ApplyTo(editor);
+            editor.move(60, 60);
+            editor.resize(640, 440);
+            editor.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&editor));
+            QTableWidget *captions = editor.StrGridPropCaption();
+            for (int r = 0; r < captions->rowCount(); ++r)
+                if (captions->item(r, 1)->text() == QLatin1String("Act_ToolDBInfo")) {
+                    captions->item(r, 2)->setText(
+                        QLatin1String(language ? "Adatlap" : "Data sheet"));
+                    captions->setCurrentCell(r, 2);
+                    captions->scrollToItem(captions->item(r, 2),
+                                           QAbstractItemView::PositionAtCenter);
+                }
+            Save(editor, QStringLiteral("property_editor_%1.png").arg(suffix));
+            editor.hide();
+            browser.hide();
+            for (auto *w : main.ProjectWindows())
+                w->Modified = false;
             TFInh_SaveForm::SetComponentTextLoader(nullptr);
         }
     }

@@ -34,6 +34,9 @@ constexpr std::array kWindowHelp{
     WindowHelp{"TFAlt_ReportPreview", 3210, "report_preview.html"},
     WindowHelp{"TFAlt_ide_editor", 3300, "script_editor.html"},
     WindowHelp{"TFAlt_FindReplace", 3310, "script_editor.html"},
+    WindowHelp{"TFToolDbAliasdrop", 3600, "alias_replacement.html"},
+    WindowHelp{"TFToolWndbrowser", 3700, "window_browser.html"},
+    WindowHelp{"TFToolPropEditor", 3710, "property_editor.html"},
 };
 
 } // namespace
