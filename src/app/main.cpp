@@ -22,6 +22,7 @@
 #include "gui/shell/association_commands.h"
 #include "gui/shell/file_selector_form.h"
 #include "gui/shell_links.h"
+#include "gui/tools/barcode_sel_form.h"
 #include "gui/tools/db_info_form.h"
 #include "gui/tools/sql_manager_form.h"
 
@@ -227,6 +228,9 @@ int main(int argc, char **argv)
     // The fast report builder prints the grid of the window worked in last.
     gui::TFToolGridReport reportBuilder(settings, interaction);
     gui::InstallReportBuilder(mainForm, reportBuilder);
+    // The barcode selector works on the data sources of the project window worked in last.
+    gui::TFToolBarcodeSel barcodeSelector(settings, interaction);
+    gui::InstallBarcodeSelector(mainForm, barcodeSelector);
 
     gui::TFAlt_Intro splash;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -34,6 +34,7 @@ constexpr std::array kWindowHelp{
     WindowHelp{"TFAlt_ReportPreview", 3210, "report_preview.html"},
     WindowHelp{"TFAlt_ide_editor", 3300, "script_editor.html"},
     WindowHelp{"TFAlt_FindReplace", 3310, "script_editor.html"},
+    WindowHelp{"TFToolBarcodeSel", 3400, "barcode_selector.html"},
 };
 
 } // namespace
