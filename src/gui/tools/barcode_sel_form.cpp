@@ -78,10 +78,11 @@ QComboBox *NewList(const char *name, QWidget *parent)
     return combo;
 }
 
+// The items in the language's words ("None", "Custom"); numbers stay as they are.
 template <std::size_t N> void FillList(QComboBox &combo, const std::array<const char *, N> &items)
 {
     for (const char *item : items)
-        combo.addItem(QString::fromLatin1(item));
+        combo.addItem(Tr(item));
 }
 
 // The selected row of a list box, or -1.
