@@ -7,6 +7,7 @@
 #include "core/string_holder.h"
 #include "engine/dbf/dbf_dataset.h"
 #include "engine/dbf/dbf_table.h"
+#include "engine/file_io.h"
 #include "gui/grids/fr_lx_grid.h"
 #include "gui/grids/lx_db_search_grid.h"
 #include "gui/projects/torzs_db_list.h"
@@ -16,6 +17,7 @@
 #include "pseudo_terminal.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QListWidget>
@@ -178,6 +180,24 @@ private slots:
               std::pair{"PAR_WWOnly", "1"}, std::pair{"PAR_SelectRow", "1"},
               std::pair{"PAR_AutoSelect", "0"}})
             QCOMPARE(holder.ReadString("BarCPort", key, "?"), std::string(value));
+
+        // Options: "OK" saves what is shown and hides them, "Cancel" reads the file back.
+        QTest::mouseClick(m_selector->BtnBarCodeOpt(), Qt::LeftButton);
+        QVERIFY(m_selector->OptionsPanel()->isVisible());
+        QCOMPARE(m_selector->ClientArea()->width(), TFToolBarcodeSel::kWidthWithOptions);
+        m_selector->PortCombo(5)->setCurrentIndex(2); // parity "Even"
+        QTest::mouseClick(m_selector->ChBAutoSelect(), Qt::LeftButton);
+        QTest::mouseClick(m_selector->BtnOK(), Qt::LeftButton);
+        QVERIFY(!m_selector->OptionsPanel()->isVisible());
+        QCOMPARE(m_selector->ClientArea()->width(), TFToolBarcodeSel::kWidthWithoutOptions);
+        QVERIFY(holder.LoadFromFile(core::BarCodeSettingsFile(), false));
+        QCOMPARE(holder.ReadString("BarCPort", "PAR_Parity", "?"), std::string("2"));
+        QCOMPARE(holder.ReadString("BarCPort", "PAR_AutoSelect", "?"), std::string("1"));
+        QTest::mouseClick(m_selector->BtnBarCodeOpt(), Qt::LeftButton);
+        m_selector->PortCombo(5)->setCurrentIndex(4);
+        QTest::mouseClick(m_selector->BtnCancel(), Qt::LeftButton);
+        QCOMPARE(m_selector->PortCombo(5)->currentIndex(), 2);
+        m_env.ui->TakeTexts(); // the port without a name cannot be opened
     }
 
     void aScanLocatesItsRowByTwoKeysAndAnUnpluggedScannerIsReported()
@@ -211,6 +231,13 @@ private slots:
         QVERIFY(m_selector->LoggedLines().last().startsWith(QLatin1Char('!')));
         m_selector->HandleBarCode("10001001");
         QCOMPARE(w->SourceDataset()->RecNo(), std::int64_t{1});
+
+        // "Save": the codes under the line "Barcodes", without the log's notes.
+        const std::string saved = m_env.folder->Path("codes.csv");
+        m_env.ui->PushFile(saved);
+        QTest::mouseClick(m_selector->BtnSaveBars(), Qt::LeftButton);
+        QCOMPARE(QString::fromStdString(engine::ReadWholeFile(saved)),
+                 QStringLiteral("Barcodes\r\n10002005\r\n99999999\r\n10001001\r\n"));
     }
 
     void codesAreWrittenIntoTheEditedRecordAndBadCodesRefusedWhole()
