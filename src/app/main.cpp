@@ -22,6 +22,7 @@
 #include "gui/shell/association_commands.h"
 #include "gui/shell/file_selector_form.h"
 #include "gui/shell_links.h"
+#include "gui/tools/barcode_sel_form.h"
 #include "gui/tools/db_alias_drop_form.h"
 #include "gui/tools/db_info_form.h"
 #include "gui/tools/prop_editor_form.h"
@@ -239,6 +240,9 @@ int main(int argc, char **argv)
     mainForm.SetToolWindow(gui::TFAlt_MainForm::WindowHandle, &wndBrowser);
     gui::TFToolPropEditor propEditor(settings, interaction, wndBrowser);
     mainForm.SetToolWindow(gui::TFAlt_MainForm::PropertyEditor, &propEditor);
+    // The barcode selector works on the data sources of the project window worked in last.
+    gui::TFToolBarcodeSel barcodeSelector(settings, interaction);
+    gui::InstallBarcodeSelector(mainForm, barcodeSelector);
 
     gui::TFAlt_Intro splash;
     QApplication::setOverrideCursor(Qt::WaitCursor);

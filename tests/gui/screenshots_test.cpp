@@ -3,9 +3,10 @@
 // "Associate other files" dialog, a project's data source page, the data source dialog's pages,
 // the compare window stepping and showing its result, the import/export window's pages, a run
 // and the function tester, the SQL manager with a result and with a script's log, the fast
-// report builder with its preview, the SDF creator with its ruler, and the script editor paused
-// at a breakpoint, in both languages, written as PNGs to
-// $VELLUM_SCREENSHOT_DIR. Runs under Xvfb; skipped without it.
+// report builder with its preview, the SDF creator with its ruler, the barcode selector with
+// scanned codes, and the script editor paused at a breakpoint, in both languages, written as
+// PNGs to $VELLUM_SCREENSHOT_DIR. Runs under Xvfb; skipped without it.
+#include "core/barcode/bar_code_settings.h"
 #include "core/datasources/data_source_keys.h"
 #include "core/datasources/secret_store.h"
 #include "core/encrypted_files.h"
@@ -42,12 +43,15 @@
 #include "gui/shell/assoc_files_form.h"
 #include "gui/shell/file_selector_form.h"
 #include "gui/tool_form.h"
+#include "gui/tools/bar_code_scaner.h"
+#include "gui/tools/barcode_sel_form.h"
 #include "gui/tools/db_alias_drop_form.h"
 #include "gui/tools/db_info_form.h"
 #include "gui/tools/prop_editor_form.h"
 #include "gui/tools/sql_manager_form.h"
 #include "gui/tools/wnd_browser_form.h"
 #include "gui_test_env.h"
+#include "pseudo_terminal.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -72,6 +76,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -1184,6 +1189,107 @@ private slots:
             for (auto *w : main.ProjectWindows())
                 w->Modified = false;
             folder.SetOption("OPT_AskOnExit", "1");
+            main.close();
+            TFInh_SaveForm::SetComponentTextLoader(nullptr);
+        }
+        test::RegisterPlainProjectWindows();
+    }
+
+    void barcodeSelectorInBothLanguages()
+    {
+        for (int language : {0, 1}) {
+            const QString suffix = QLatin1String(language ? "hu" : "en");
+            test::ProgramFolder folder;
+            folder.CopyResources();
+            folder.SetOption("OPT_Lang", std::to_string(language));
+            MessageTranslator messages;
+            InstallLanguage(folder, messages);
+            SHSystem().LoadFromFile(folder.settings.Language().uiTextFile, false);
+            const std::string table = folder.Path("stock.dbf");
+            engine::DbfTable::Create(table, engine::DbfFlavor::DBase3,
+                                     {{"CODE", 'C', 5},
+                                      {"SUB", 'C', 3},
+                                      {"NAME", 'C', 24},
+                                      {"SHELF", 'C', 6},
+                                      {"QTY", 'N', 6}},
+                                     1250);
+            {
+                engine::DbfDataset ds;
+                ds.SetFileName(table);
+                ds.Open();
+                const char *names[] = {"Ceruza HB",  "Vonalzó 30 cm", "Radír",
+                                       "Tűzőgép",    "Füzet A4",      "Golyóstoll kék",
+                                       "Mappa zöld", "Ragasztó stift"};
+                for (int i = 0; i < 40; ++i) {
+                    ds.Append();
+                    ds.FieldByName("CODE").SetAsString(std::to_string(10001 + i / 2));
+                    ds.FieldByName("SUB").SetAsString("00" + std::to_string(1 + i % 2));
+                    ds.FieldByName("NAME").SetAsString(names[i % 8]);
+                    ds.FieldByName("SHELF").SetAsString("A-" + std::to_string(10 + i % 7));
+                    ds.FieldByName("QTY").SetAsInteger(i * 13 % 90 + 5);
+                    ds.Post();
+                }
+            }
+            test::PseudoTerminal scanner;
+            {
+                core::BarCodeSettings settings;
+                settings.portName = scanner.Path().toStdString();
+                core::TStringHolder holder;
+                core::WriteBarCodeSettings(holder, settings);
+                holder.SaveToFile(core::BarCodeSettingsFile(), false);
+            }
+            core::ScriptedInteraction ui;
+            TFPar_Options options(folder.settings, ui);
+            options.Prepare();
+            TFDM_Compo dm(ui, folder.settings, std::make_unique<core::MemorySecretStore>());
+            RegisterProjectWindows(dm);
+            const std::string project = folder.WriteProject(
+                QStringLiteral("Projects/stock.vpj"),
+                {"[ProjectType]", "PT=2", "[DbSource]", "DBS_DBTYPE=1",
+                 "DBS_BDETALIAS=" + folder.Path(), "DBS_BDETNAME=stock.dbf",
+                 "DBS_BDETNDXNAME=", "DBS_BDETTYPE=2", "DBS_BDETUPDMODE=0", "DBS_BDETAUREFRE=0",
+                 "DBS_BDETEXCL=0", "DBS_BDETFILTER=DbSourceDBS_BDETFILTER", "DBS_BDETFLTMODE1=0",
+                 "DBS_BDETFLTMODE2=0"});
+            TFAlt_MainForm main(ui, folder.settings);
+            TFInh_SaveForm::LoadTextsOf(main);
+            TFToolBarcodeSel selector(folder.settings, ui);
+            InstallBarcodeSelector(main, selector);
+            main.resize(1180, 800);
+            main.show();
+            QVERIFY(main.OpenFileGuarded(project));
+            auto *list = dynamic_cast<TFTorzsDBList *>(main.ActiveProject());
+            QVERIFY(list);
+            list->TSFotorzs()->setCurrentIndex(1);
+            list->FR_LxGridView()->MyDBSearchGrid()->setFocus();
+            QCoreApplication::processEvents();
+
+            options.ApplyTo(selector);
+            selector.move(560, 140);
+            main.Action(QStringLiteral("Act_ToolBarcode"))->trigger();
+            QVERIFY(QTest::qWaitForWindowActive(&selector));
+            QVERIFY(selector.Scanner().Connected());
+            for (const char *key : {"CODE", "SUB"}) {
+                selector.LbFields()->setCurrentItem(
+                    selector.LbFields()
+                        ->findItems(QString::fromLatin1(key), Qt::MatchExactly)
+                        .first());
+                selector.BtnRight()->click();
+            }
+            // Three labels, one of them for an article not in stock, and the found row last.
+            for (const char *code : {"E10004001X", "E10077001X", "E10012002X"}) {
+                QVERIFY(scanner.Send(QByteArray(code, int(std::strlen(code) + 1))));
+                QTest::qWait(150);
+            }
+            QTRY_COMPARE(selector.MemoBarcodes()->blockCount(), 4);
+            selector.BtnBarCodeOpt()->click();
+            Save(selector, QStringLiteral("barcode_selector_%1.png").arg(suffix));
+            Save(main, QStringLiteral("barcode_selector_grid_%1.png").arg(suffix));
+            QVERIFY2(ui.TakeTexts().empty(), "no message in the barcode selector");
+
+            for (auto *w : main.ProjectWindows())
+                w->Modified = false;
+            folder.SetOption("OPT_AskOnExit", "1");
+            selector.close();
             main.close();
             TFInh_SaveForm::SetComponentTextLoader(nullptr);
         }

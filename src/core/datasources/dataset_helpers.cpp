@@ -3,6 +3,8 @@
 
 #include "core/settings/ui_text_tables.h"
 
+#include "engine/codepage.h"
+#include "engine/dbf/dbf_dataset.h"
 #include "engine/sql/sql_text.h"
 #include "engine/unicode.h"
 
@@ -123,6 +125,16 @@ std::string FieldTypeName(const TStringHolder &uiTexts, int type)
         return {};
     const std::vector<std::string> lines = ReadUiTextTable(uiTexts, FIELDDTYPE);
     return static_cast<std::size_t>(type) < lines.size() ? lines[type] : std::string();
+}
+
+int DatasetCodePage(const engine::Dataset &dataset)
+{
+    int codePage = 0;
+    if (const auto *dbf = dynamic_cast<const engine::DbfDataset *>(&dataset); dbf && dbf->Active())
+        codePage = dbf->Table().codePage();
+    else if (const auto *text = dynamic_cast<const engine::TSdfDataSet *>(&dataset))
+        codePage = text->CodePage();
+    return codePage == engine::kUtf8CodePage ? 0 : codePage;
 }
 
 } // namespace vellum::core

@@ -56,6 +56,10 @@ private:
 // The first word after the first "from" of the SQL lines; "" without one.
 std::string TableNameFromSQL(const std::vector<std::string> &lines);
 
+// The code page a dataset stores its text in: that of a dBASE table or of a text file with a
+// code page set; 0 when the text is UTF-8 or the code page is not known.
+int DatasetCodePage(const engine::Dataset &dataset);
+
 // Line `type` (0..35) of the UI text table FIELDDTYPE; "" for other numbers or missing lines.
 std::string FieldTypeName(const TStringHolder &uiTexts, int type);
 

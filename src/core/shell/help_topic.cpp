@@ -37,6 +37,7 @@ constexpr std::array kWindowHelp{
     WindowHelp{"TFToolDbAliasdrop", 3600, "alias_replacement.html"},
     WindowHelp{"TFToolWndbrowser", 3700, "window_browser.html"},
     WindowHelp{"TFToolPropEditor", 3710, "property_editor.html"},
+    WindowHelp{"TFToolBarcodeSel", 3400, "barcode_selector.html"},
 };
 
 } // namespace
