@@ -1179,7 +1179,7 @@ void DbfTable::Create(const std::string &path, DbfFlavor flavor,
                 rewrite.removals.push_back(std::move(old));
         DbfCommitRewrite(path, rewrite);
     } catch (...) {
-        DbfDiscardRewrite(rewrite);
+        DbfDiscardRewrite(path, rewrite);
         throw;
     }
 }
