@@ -272,25 +272,62 @@ bool IsTemporaryOf(const fs::path &table, const std::string &name)
     return baseExt == ext || (paradox ? paradoxFiles : dbaseFiles).count(baseExt) > 0;
 }
 
-// Deletes what an interrupted rewrite of the table left before writing its journal. Every
-// rewrite holds a lock on the table from its first temporary file to its last rename, so a
-// table that can be locked has no rewrite under way.
-void RemoveAbandonedTemporaries(const std::string &tablePath)
+// What lies beside a table without a journal of its own: temporary files of its rewrites and
+// the journals of other tables.
+struct Leftovers {
+    std::vector<fs::path> temporaries;
+    std::vector<std::string> journals;
+};
+
+Leftovers FindLeftovers(const std::string &tablePath)
 {
     const fs::path table(tablePath);
     const fs::path folder = table.has_parent_path() ? table.parent_path() : fs::path(".");
+    Leftovers found;
     std::error_code ec;
-    std::vector<fs::path> abandoned;
-    for (const auto &entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file(ec) && IsTemporaryOf(table, entry.path().filename().string()))
-            abandoned.push_back(entry.path());
-    // Locked only when there is something to delete: the lock would make other opens of the
-    // table fail for its duration.
+    for (const auto &entry : fs::directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file(ec))
+            continue;
+        const std::string name = entry.path().filename().string();
+        if (IsTemporaryOf(table, name))
+            found.temporaries.push_back(entry.path());
+        else if (name.size() > kJournalSuffix.size() && name.ends_with(kJournalSuffix))
+            found.journals.push_back(entry.path().string());
+    }
+    return found;
+}
+
+// The table whose journal moves this table away, empty when none does: journals of renames of
+// the older form lie only under the new name.
+std::string RenamingTable(const std::string &tablePath, const std::vector<std::string> &journals)
+{
+    const fs::path table = fs::absolute(tablePath).lexically_normal();
+    for (const std::string &journal : journals) {
+        const std::string other = journal.substr(0, journal.size() - kJournalSuffix.size());
+        try {
+            for (const Move &move : ReadJournal(other, journal).moves)
+                if (fs::absolute(move.from).lexically_normal() == table)
+                    return other;
+        } catch (const std::exception &) {
+            // A journal that cannot be read is reported by an open of its own table.
+        }
+    }
+    return {};
+}
+
+// Deletes what an interrupted rewrite of the table left before writing its journal. Every
+// rewrite holds a lock on the table from its first temporary file to its last rename, so a
+// table that can be locked has no rewrite under way. The lock is taken only when there is
+// something to delete: other opens of the table fail while it is held.
+void RemoveAbandonedTemporaries(const std::string &tablePath,
+                                const std::vector<fs::path> &temporaries)
+{
     FileLock lock;
-    if (abandoned.empty() || !lock.TryLock(tablePath) ||
+    if (temporaries.empty() || !lock.TryLock(tablePath) ||
         FileExists(DbfRewriteJournalPath(tablePath)))
         return;
-    for (const fs::path &path : abandoned)
+    std::error_code ec;
+    for (const fs::path &path : temporaries)
         fs::remove(path, ec); // a folder that is not writable keeps them; they harm no reader
 }
 
@@ -342,14 +379,19 @@ void DbfCommitRewrite(const std::string &tablePath, const DbfRewrite &rewrite)
 
 bool DbfFinishRewrite(const std::string &tablePath, bool writable)
 {
-    const std::string journalPath = DbfRewriteJournalPath(tablePath);
-    if (!FileExists(journalPath)) {
-        RemoveAbandonedTemporaries(tablePath);
-        return false;
+    std::string owner = tablePath; // the table whose journal is finished
+    if (!FileExists(DbfRewriteJournalPath(tablePath))) {
+        const Leftovers leftovers = FindLeftovers(tablePath);
+        owner = RenamingTable(tablePath, leftovers.journals);
+        if (owner.empty()) {
+            RemoveAbandonedTemporaries(tablePath, leftovers.temporaries);
+            return false;
+        }
     }
+    const std::string journalPath = DbfRewriteJournalPath(owner);
     Journal journal;
     try {
-        journal = ReadJournal(tablePath, journalPath);
+        journal = ReadJournal(owner, journalPath);
         Apply(journal, journalPath);
     } catch (const std::exception &e) {
         const int code =

@@ -278,6 +278,33 @@ TEST(DbfWriteSafetyTest, AnOldFormJournalIsCompletedByTheNextOpenFromAnyWorkingF
     EXPECT_FALSE(std::filesystem::exists(DbfRewriteJournalPath(path)));
 }
 
+TEST(DbfWriteSafetyTest, AnOldFormRenameJournalIsFoundFromTheOldName)
+{
+    // A rename journal of the older form lies only under the new name; the memo file was
+    // renamed, the table not yet.
+    TempFolder dir;
+    const std::string path = dir.Copy("calls.dbf");
+    const std::string target = dir.File("renamed.dbf");
+    const std::string memos = ReadBytes(dir.File("calls.FPT"));
+    std::filesystem::rename(dir.File("calls.FPT"), dir.File("renamed.FPT"));
+    WriteBytes(DbfRewriteJournalPath(target),
+               dir.File("calls.FPT") + "\t" + dir.File("renamed.FPT") + "\n" +
+                   dir.File("calls.CDX") + "\t" + dir.File("renamed.CDX") + "\n" + path + "\t" +
+                   target + "\n");
+    DbfTable t;
+    try {
+        t.Open(path);
+        ADD_FAILURE() << "the old name opened without its memo file";
+    } catch (const Error &e) {
+        EXPECT_NE(std::string(e.what()).find("renamed to \"" + target), std::string::npos)
+            << e.what();
+    }
+    t.Open(target);
+    EXPECT_EQ(ReadBytes(dir.File("renamed.FPT")), memos);
+    EXPECT_TRUE(t.warnings().empty());
+    EXPECT_EQ(dir.Count(), 3u); // the table, its memo file and its index; no journal
+}
+
 TEST(DbfWriteSafetyTest, AJournalWhoseStepCannotBeDoneIsKeptAndNamed)
 {
     TempFolder dir;
