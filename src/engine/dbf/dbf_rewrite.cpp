@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -217,7 +218,7 @@ long long SizeOf(const std::string &path)
 // final file is the one moved (its size recorded in the journal).
 void Apply(const Journal &journal, const std::string &journalPath)
 {
-    std::set<std::string> folders;
+    std::map<std::string, std::string> folders; // a changed file of each folder changed
     for (const Move &move : journal.moves) {
         RewriteCheckpoint(RewriteStep::Rename, move.to);
         if (FileExists(move.from)) {
@@ -226,17 +227,18 @@ void Apply(const Journal &journal, const std::string &journalPath)
             throw Error(kErrBadFile, "\"" + move.from + "\" is missing and \"" + move.to +
                                          "\" is not the file that replaces it");
         }
-        folders.insert(fs::path(move.to).parent_path().string() + "/");
+        folders.emplace(fs::path(move.to).parent_path().string(), move.to);
+        folders.emplace(fs::path(move.from).parent_path().string(), move.from);
     }
     for (const std::string &path : journal.removals) {
         RewriteCheckpoint(RewriteStep::Remove, path);
         if (std::remove(path.c_str()) != 0 && errno != ENOENT)
             throw Error("Cannot delete file \"" + path + "\": " + std::strerror(errno));
-        folders.insert(fs::path(path).parent_path().string() + "/");
+        folders.emplace(fs::path(path).parent_path().string(), path);
     }
     // The renames reach the disk before the journal that would redo them goes.
-    for (const std::string &folder : folders)
-        SyncFolderOf(folder);
+    for (const auto &[folder, file] : folders)
+        SyncFolderOf(file);
     RewriteCheckpoint(RewriteStep::DeleteJournal, journalPath);
     for (const std::string &other : journal.otherJournals)
         std::remove(other.c_str());
