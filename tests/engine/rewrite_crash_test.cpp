@@ -152,23 +152,24 @@ bool RunUntil(const Operation &op, const fs::path &folder, int stop, Fault fault
 {
     const std::string table = (folder.filename() / fs::path(op.fixture).filename()).string();
     int step = 0;
+    bool stopped = false;
     auto hook = [&](RewriteStep, const std::string &) {
         if (step++ != stop)
             return;
         if (fault == Fault::Crash)
             ::_exit(0); // as a kill: no destructor, no catch, no cleanup runs
+        stopped = true;
         throw StepFault{};
     };
     if (fault == Fault::Throw) {
         WorkingFolder cwd(folder.parent_path());
         SetRewriteHook(hook);
-        bool stopped = false;
         try {
             op.run(table);
         } catch (const StepFault &) {
-            stopped = true;
-        } catch (const Error &) {
-            stopped = true; // the step's failure reported as the operation's error
+        } catch (const Error &e) {
+            // The step's failure may come back as the operation's error, naming the table.
+            EXPECT_TRUE(stopped) << "the operation failed on its own: " << e.what();
         }
         SetRewriteHook({});
         return stopped;
@@ -235,6 +236,14 @@ TEST(RewriteCrashTest, EveryInterruptedStepLeavesTheWholeTable)
                     const Rows before = LiveRows(table, true);
                     ASSERT_GT(before.size(), 3u);
                     const bool stopped = RunUntil(op, folder, stop, fault);
+                    // A failure before the journal was written leaves nothing behind at once.
+                    const auto left = LeftOvers(folder);
+                    if (fault == Fault::Throw &&
+                        std::none_of(left.begin(), left.end(), [](const std::string &name) {
+                            return name.ends_with(".vellum-rewrite");
+                        })) {
+                        EXPECT_EQ(left, std::vector<std::string>{});
+                    }
                     const Rows after = RowsAfter(op, folder, readOnly, stopped);
                     // Emptying: all the records, or none once the operation went through.
                     if (!(op.empties && after.empty())) {
