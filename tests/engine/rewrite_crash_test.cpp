@@ -263,29 +263,39 @@ TEST(RewriteCrashTest, EveryInterruptedStepLeavesTheWholeTable)
     }
 }
 
-TEST(RewriteCrashTest, AReadOnlyOpenThatCannotFinishTheJournalSaysWhy)
+TEST(RewriteCrashTest, AReadOnlyOpenThatCannotFinishTheJournalReadsAWholeTableOrSaysWhy)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes in any folder";
     const Operation &pack = Operations().front();
-    vellum::test::TempFolder data;
-    CopyTable(pack.fixture, data.Dir());
-    const std::string table = (data.Dir() / "calls.dbf").string();
-    const Rows before = LiveRows(table, true);
-    // Steps of the pack: the two temporary files, the journal, then the first rename.
-    ASSERT_TRUE(RunUntil(pack, data.Dir(), 3, Fault::Crash));
-    fs::permissions(data.Dir(), fs::perms::owner_write, fs::perm_options::remove);
-    try {
-        LiveRows(table, true);
-        ADD_FAILURE() << "read a table whose rewrite is half done";
-    } catch (const Error &e) {
-        const std::string message = e.what();
-        EXPECT_NE(message.find(DbfRewriteJournalPath(table)), std::string::npos) << message;
-        EXPECT_NE(message.find("where its folder is writable"), std::string::npos) << message;
+    // Steps of the pack: the two temporary files, the journal, the renames of the table and
+    // of the memo file, the deletion of the journal.
+    struct Case {
+        int stop;
+        bool readable; // the table is whole: old (nothing renamed) or new (all renamed)
+    };
+    for (const Case &c : {Case{3, true}, Case{4, false}, Case{5, true}}) {
+        SCOPED_TRACE("crash at step " + std::to_string(c.stop));
+        vellum::test::TempFolder data;
+        CopyTable(pack.fixture, data.Dir());
+        const std::string table = (data.Dir() / "calls.dbf").string();
+        DeleteSomeRecords(table);
+        const Rows before = LiveRows(table, true);
+        ASSERT_TRUE(RunUntil(pack, data.Dir(), c.stop, Fault::Crash));
+        fs::permissions(data.Dir(), fs::perms::owner_write, fs::perm_options::remove);
+        try {
+            EXPECT_EQ(LiveRows(table, true), before);
+            EXPECT_TRUE(c.readable) << "read a table whose rewrite is half done";
+        } catch (const Error &e) {
+            const std::string message = e.what();
+            EXPECT_FALSE(c.readable) << message;
+            EXPECT_NE(message.find(DbfRewriteJournalPath(table)), std::string::npos) << message;
+            EXPECT_NE(message.find("where its folder is writable"), std::string::npos) << message;
+        }
+        fs::permissions(data.Dir(), fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_EQ(LiveRows(table, true), before);
+        EXPECT_EQ(LeftOvers(data.Dir()), std::vector<std::string>{});
     }
-    fs::permissions(data.Dir(), fs::perms::owner_write, fs::perm_options::add);
-    EXPECT_EQ(LiveRows(table, true), before);
-    EXPECT_EQ(LeftOvers(data.Dir()), std::vector<std::string>{});
 }
 
 } // namespace

@@ -98,6 +98,22 @@ bool IsTemporaryOf(const fs::path &table, const std::string &name)
     return baseExt == ext || (paradox ? paradoxFiles : dbaseFiles).count(baseExt) > 0;
 }
 
+// Whether no step of the journal is done yet, or every one: the table is then whole, old or
+// new.
+bool IsWhole(const DbfJournal &journal)
+{
+    bool untouched = true;
+    bool done = true;
+    for (const DbfJournalMove &move : journal.moves) {
+        untouched = untouched && FileExists(move.from);
+        done = done && !FileExists(move.from) && FileExists(move.to) &&
+               (move.size < 0 || SizeOf(move.to) == move.size);
+    }
+    for (const std::string &path : journal.removals)
+        done = done && !FileExists(path);
+    return untouched || done;
+}
+
 // What lies beside a table without a journal of its own: temporary files of its rewrites and
 // the journals of other tables.
 struct Leftovers {
@@ -215,10 +231,17 @@ bool DbfFinishRewrite(const std::string &tablePath, bool writable)
     }
     const std::string journalPath = DbfRewriteJournalPath(owner);
     DbfJournal journal;
+    bool read = false;
     try {
         journal = ReadDbfJournal(owner, journalPath);
+        read = true;
         Apply(journal, journalPath);
     } catch (const std::exception &e) {
+        // A reader that cannot finish the rewrite (its folder is not writable) still reads a
+        // table that the rewrite has not touched yet or is done with; only a table between
+        // the two is refused.
+        if (!writable && read && IsWhole(journal))
+            return true;
         const int code =
             dynamic_cast<const Error *>(&e) ? static_cast<const Error &>(e).code() : kErrBadFile;
         // A read-only open may be one in a folder it cannot change: say what would help.
@@ -232,8 +255,8 @@ bool DbfFinishRewrite(const std::string &tablePath, bool writable)
         const fs::path table = fs::absolute(tablePath).lexically_normal();
         for (const DbfJournalMove &move : journal.moves)
             if (fs::absolute(move.from).lexically_normal() == table)
-                throw Error(kErrGeneral, "Table \"" + tablePath + "\" has been renamed to \"" +
-                                             move.to + "\" (an interrupted rename was completed)");
+                throw Error(kErrGeneral,
+                            "Table \"" + tablePath + "\" has been renamed to \"" + move.to + "\"");
     }
     return true;
 }

@@ -28,9 +28,12 @@ void DbfCommitRewrite(const std::string &tablePath, const DbfRewrite &rewrite);
 
 // Completes a rewrite that a crash interrupted, at an open of any kind; false when there was
 // none. The journal is deleted only when every step is done; a step that cannot be done
-// throws engine::Error naming the file and the journal. Without a journal, temporary files
-// that an interrupted rewrite of the table left behind are deleted (when no one else has the
-// table open). When a completed rename took the table away, the error names its new path.
+// throws engine::Error naming the file and the journal. A read-only open that cannot finish
+// the rewrite (its folder is not writable) goes on when the table is whole (the rewrite has
+// not renamed anything yet, or has renamed everything) and fails otherwise. Without a
+// journal, temporary files that an interrupted rewrite of the table left behind are deleted
+// (when no one else has the table open). When a rename took the table away, the error names
+// its new path.
 bool DbfFinishRewrite(const std::string &tablePath, bool writable);
 
 // Removes the temporary files of a rewrite that failed before its journal was written;
