@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -261,6 +262,36 @@ TEST(RewriteCrashTest, EveryInterruptedStepLeavesTheWholeTable)
             }
         }
     }
+}
+
+TEST(RewriteCrashTest, AnOpenDeletesOnlyTheAbandonedFilesOfItsOwnTable)
+{
+    vellum::test::TempFolder data;
+    CopyTable("dbf/calls.dbf", data.Dir());
+    CopyTable("paradox/CUSTOMER.DB", data.Dir());
+    struct Case {
+        const char *name;
+        bool abandoned; // by a rewrite of calls.dbf or CUSTOMER.DB
+    };
+    const std::vector<Case> cases = {
+        {"calls.dbf.tmp-ABCDEF", true},
+        {"calls.FPT.tmp-ABCDEF", true},
+        {"calls.dbf.vellum-rewrite.tmp-ABCDEF", true},
+        {"CUSTOMER.DB.tmp-ABCDEF", true},
+        {"CUSTOMER_vellum_pack.DB", true},
+        {"CUSTOMER_vellum_pack.PX.tmp-ABCDEF", true},
+        {"Calls.dbf.tmp-ABCDEF", false}, // another table: names differ in case
+        {"calls2.dbf.tmp-ABCDEF", false},
+        {"calls.backup.dbf.tmp-ABCDEF", false},
+        {"calls.txt.tmp-ABCDEF", false},
+        {"calls_vellum_pack.dbf", false},
+    };
+    for (const Case &c : cases)
+        std::ofstream(data.Dir() / c.name) << "x";
+    LiveRows((data.Dir() / "calls.dbf").string(), true);
+    LiveRows((data.Dir() / "CUSTOMER.DB").string(), true);
+    for (const Case &c : cases)
+        EXPECT_EQ(fs::exists(data.Dir() / c.name), !c.abandoned) << c.name;
 }
 
 TEST(RewriteCrashTest, AReadOnlyOpenThatCannotFinishTheJournalReadsAWholeTableOrSaysWhy)

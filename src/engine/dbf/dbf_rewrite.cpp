@@ -72,24 +72,24 @@ void Apply(const DbfJournal &journal, const std::string &journalPath)
 
 // Whether name is a temporary file of a rewrite of the table: "<file>.tmp-XXXXXX..." for the
 // table, a companion or the journal, and for a Paradox table also the files of the new table
-// that its pack builds ("<name>_vellum_pack.<ext>").
+// that its pack builds ("<name>_vellum_pack.<ext>"). Base names are compared as they are
+// (tables whose names differ only in case are different tables), extensions without case
+// (a companion's may differ in case from the table's).
 bool IsTemporaryOf(const fs::path &table, const std::string &name)
 {
-    const std::string tableName = Utf8Lower(table.filename().string());
-    const std::string stem = Utf8Lower(table.stem().string());
+    const std::string stem = table.stem().string();
     const std::string ext = Utf8Lower(table.extension().string());
     const bool paradox = ext == ".db";
-    const std::string lower = Utf8Lower(name);
-    const auto mark = lower.find(kTempMark);
-    const std::string base = mark == std::string::npos ? lower : lower.substr(0, mark);
+    const auto mark = name.find(kTempMark);
+    const std::string base = name.substr(0, mark);
     const auto dot = base.find_last_of('.');
-    const std::string baseStem = dot == std::string::npos ? base : base.substr(0, dot);
-    const std::string baseExt = dot == std::string::npos ? std::string() : base.substr(dot);
+    const std::string baseStem = base.substr(0, dot);
+    const std::string baseExt = dot == std::string::npos ? "" : Utf8Lower(base.substr(dot));
     if (paradox && baseStem == stem + std::string(kParadoxPackMark))
         return true;
     if (mark == std::string::npos)
         return false;
-    if (base == tableName + std::string(kJournalSuffix))
+    if (base == table.filename().string() + std::string(kJournalSuffix))
         return true;
     if (baseStem != stem)
         return false;
