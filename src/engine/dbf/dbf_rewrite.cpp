@@ -158,9 +158,9 @@ std::string RenamingTable(const std::string &tablePath, const std::vector<std::s
 }
 
 // Deletes what an interrupted rewrite of the table left before writing its journal. Every
-// rewrite holds a lock on the table from its first temporary file to its last rename, so a
-// table that can be locked has no rewrite under way. The lock is taken only when there is
-// something to delete: other opens of the table fail while it is held.
+// rewrite holds a lock on the table (its old files) from its first temporary file to its last
+// rename, so a table that can be locked has no rewrite under way. The lock is taken only when there
+// is something to delete: other opens of the table fail while it is held.
 void RemoveAbandonedTemporaries(const std::string &tablePath,
                                 const std::vector<fs::path> &temporaries)
 {

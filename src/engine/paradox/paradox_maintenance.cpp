@@ -187,6 +187,8 @@ void CreateParadoxTable(const std::string &path, const std::vector<ParadoxField>
                         const ParadoxCreateOptions &options)
 {
     const std::string header = TableHeader(path, fields, options);
+    FileLock replacing; // an old table of that name: keeps opens of it off the new files
+    replacing.TryLock(path);
     DbfRewrite rewrite;
     try {
         const std::string db = CreateSiblingTempFile(path);
