@@ -20,8 +20,10 @@ struct DbfRewrite {
 // The journal that DbfCommitRewrite keeps while it renames.
 std::string DbfRewriteJournalPath(const std::string &tablePath);
 
-// Writes the journal (atomically), renames every temporary file over its final name, deletes
-// the removals and then the journal. Until the journal exists the old files are untouched;
+// Writes the journal (atomically; one more for each of alsoJournalFor), renames every
+// temporary file over its final name, deletes the removals and then the journals. The caller
+// holds a lock on the table (an exclusive open) until this returns, so that no open deletes
+// the temporary files as abandoned. Until the journal exists the old files are untouched;
 // once it exists the rewrite is decided: a failure after that leaves the journal and the
 // temporary files, and DbfFinishRewrite completes the same steps at the next open.
 void DbfCommitRewrite(const std::string &tablePath, const DbfRewrite &rewrite);
@@ -45,8 +47,10 @@ void DbfDiscardRewrite(const std::string &tablePath, const DbfRewrite &rewrite);
 // deleted.
 enum class RewriteStep { WriteTemporary, WriteJournal, Rename, Remove, DeleteJournal };
 
-// Called at each step with the file concerned. A hook that throws makes the step fail; tests
-// use it to interrupt rewrites at every step. An empty function removes the hook.
+// Called at each step with the file concerned, also by the steps that an open finishes. A
+// hook that throws makes the step fail; tests use it to interrupt rewrites at every step (and
+// to end a child process there, as a crash would). An empty function removes the hook. The
+// hook is shared by the whole process: set it while no rewrite runs.
 using RewriteHook = std::function<void(RewriteStep step, const std::string &path)>;
 void SetRewriteHook(RewriteHook hook);
 // Calls the hook, when there is one.
