@@ -32,4 +32,27 @@ void ReplaceFile(const std::string &from, const std::string &to);
 
 bool FileExists(const std::string &path);
 
+// Flushes a file's data, or a folder's entries (the renames made in it), to disk; throws
+// engine::Error naming the path on failure.
+void SyncFile(const std::string &path);
+void SyncFolderOf(const std::string &path);
+
+// An exclusive advisory lock (flock) on a file, held while the object lives and released by
+// the system when the process ends.
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock();
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+    // Takes the lock without waiting; false when the file cannot be opened or another open
+    // of it (in this process or another) holds a lock.
+    bool TryLock(const std::string &path);
+    void Unlock();
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace vellum::engine

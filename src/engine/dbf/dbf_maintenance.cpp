@@ -74,27 +74,24 @@ std::string HeaderBytesOf(const DbfTable &table)
     return head;
 }
 
-// Writes the new table (and memo file) and commits them over the old ones. The indexes that
-// no longer match are left as they are: the header no longer marks them attached.
-void Commit(DbfTable &table, const std::string &tableBytes, const std::string *memoTemp)
+// Writes the new table beside the old one and commits it, with the memo file when the rewrite
+// has one, over the old files. The table stays open, and so locked, until the renames are
+// done. The indexes that no longer match are left as they are: the header no longer marks
+// them attached.
+void Commit(DbfTable &table, const std::string &tableBytes, DbfRewrite &rewrite)
 {
     const std::string path = table.path();
-    const std::string memoPath = table.memoFile() ? table.memoFile()->path() : std::string();
-    DbfRewrite rewrite;
     try {
         const std::string tableTemp = CreateSiblingTempFile(path);
-        rewrite.moves.emplace_back(tableTemp, path);
-        if (memoTemp)
-            rewrite.moves.emplace_back(*memoTemp, memoPath);
+        rewrite.moves.insert(rewrite.moves.begin(), {tableTemp, path});
+        RewriteCheckpoint(RewriteStep::WriteTemporary, tableTemp);
         WriteFileAtomically(tableTemp, tableBytes);
-        table.Close();
         DbfCommitRewrite(path, rewrite);
     } catch (...) {
-        DbfDiscardRewrite(rewrite);
-        if (memoTemp)
-            std::remove(memoTemp->c_str());
+        DbfDiscardRewrite(path, rewrite);
         throw;
     }
+    table.Close();
 }
 
 void PutMemoPointer(std::string &record, const DbfFieldDescriptor &f, std::uint32_t block)
@@ -133,16 +130,18 @@ void Rewrite(DbfTable &table, const std::vector<std::uint32_t> &records, bool co
     for (int i = 0; i < static_cast<int>(h.fields.size()); ++i)
         if (IsMemoField(table, h.fields[static_cast<std::size_t>(i)]))
             memoFields.push_back(i);
-    std::string memoTemp;
+    DbfRewrite rewrite;
     std::unique_ptr<DbfMemoFile> memo;
     const DbfMemoFile *oldMemo = table.memoFile();
-    if (oldMemo && !memoFields.empty() && copyMemos) {
-        memoTemp = CreateSiblingTempFile(oldMemo->path());
-        DbfMemoFile::Create(memoTemp, oldMemo->kind(), oldMemo->blockSize());
-        memo = std::make_unique<DbfMemoFile>();
-        memo->Open(memoTemp, oldMemo->kind(), true);
-    }
     try {
+        if (oldMemo && !memoFields.empty() && copyMemos) {
+            const std::string memoTemp = CreateSiblingTempFile(oldMemo->path());
+            rewrite.moves.emplace_back(memoTemp, oldMemo->path());
+            RewriteCheckpoint(RewriteStep::WriteTemporary, memoTemp);
+            DbfMemoFile::Create(memoTemp, oldMemo->kind(), oldMemo->blockSize());
+            memo = std::make_unique<DbfMemoFile>();
+            memo->Open(memoTemp, oldMemo->kind(), true);
+        }
         std::string record;
         for (const std::uint32_t index : records) {
             record.assign(table.RecordBytes(index));
@@ -163,11 +162,10 @@ void Rewrite(DbfTable &table, const std::vector<std::uint32_t> &records, bool co
         memo.reset();
     } catch (...) {
         memo.reset();
-        if (!memoTemp.empty())
-            std::remove(memoTemp.c_str());
+        DbfDiscardRewrite(table.path(), rewrite);
         throw;
     }
-    Commit(table, out, memoTemp.empty() ? nullptr : &memoTemp);
+    Commit(table, out, rewrite);
 }
 
 std::string WithDbfExtension(const std::string &folderOf, const std::string &name)
@@ -278,11 +276,10 @@ std::string RenameDbfTable(const std::string &path, const std::string &newName)
     if (FileExists(target))
         throw Error(kErrGeneral,
                     "Cannot rename table \"" + path + "\": \"" + target + "\" exists already");
-    {
-        DbfTable check;
-        check.Open(path, Exclusive()); // in use elsewhere: refuse
-    }
+    DbfTable check;
+    check.Open(path, Exclusive()); // in use elsewhere: refuse; held until the renames are done
     DbfRewrite rewrite;
+    rewrite.alsoJournalFor.push_back(path); // an open by the old name finishes the rename too
     for (const std::string &companion : DbfCompanionFiles(path)) {
         const std::string to = ReplaceBase(companion, target);
         if (FileExists(to))
@@ -297,10 +294,8 @@ std::string RenameDbfTable(const std::string &path, const std::string &newName)
 
 void DeleteDbfTable(const std::string &path)
 {
-    {
-        DbfTable check;
-        check.Open(path, Exclusive());
-    }
+    DbfTable check;
+    check.Open(path, Exclusive()); // held until the files are gone
     DbfRewrite rewrite;
     rewrite.removals.push_back(path);
     for (std::string &companion : DbfCompanionFiles(path))

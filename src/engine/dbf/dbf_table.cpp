@@ -1161,6 +1161,8 @@ void DbfTable::Create(const std::string &path, DbfFlavor flavor,
         fail("the record would be longer than 65535 bytes");
     bytes += '\x1A';
 
+    FileLock replacing; // an old table of that name: keeps opens of it off the new files
+    replacing.TryLock(path);
     DbfRewrite rewrite;
     try {
         const std::string tableTemp = CreateSiblingTempFile(path);
@@ -1179,7 +1181,7 @@ void DbfTable::Create(const std::string &path, DbfFlavor flavor,
                 rewrite.removals.push_back(std::move(old));
         DbfCommitRewrite(path, rewrite);
     } catch (...) {
-        DbfDiscardRewrite(rewrite);
+        DbfDiscardRewrite(path, rewrite);
         throw;
     }
 }

@@ -187,6 +187,8 @@ void CreateParadoxTable(const std::string &path, const std::vector<ParadoxField>
                         const ParadoxCreateOptions &options)
 {
     const std::string header = TableHeader(path, fields, options);
+    FileLock replacing; // an old table of that name: keeps opens of it off the new files
+    replacing.TryLock(path);
     DbfRewrite rewrite;
     try {
         const std::string db = CreateSiblingTempFile(path);
@@ -212,7 +214,7 @@ void CreateParadoxTable(const std::string &path, const std::vector<ParadoxField>
         rewrite.removals = StaleCompanions(path, written);
         DbfCommitRewrite(path, rewrite);
     } catch (...) {
-        DbfDiscardRewrite(rewrite);
+        DbfDiscardRewrite(path, rewrite);
         throw;
     }
 }
@@ -221,6 +223,9 @@ void PackParadoxTable(const std::string &path)
 {
     ParadoxTable old;
     old.Open(path, 437, true); // exclusive of other writers of this process; finishes a rewrite
+    FileLock lock;             // until the renames are done: keeps the new files from cleanup
+    if (!lock.TryLock(path))
+        throw Error(kErrGeneral, "Table \"" + path + "\" is being rewritten elsewhere");
     std::vector<ParadoxField> fields = old.fields();
     // The new table starts as a copy of the old header with no blocks.
     std::string header = ReadWholeFile(path).substr(0, old.header().headerSize);
@@ -237,11 +242,14 @@ void PackParadoxTable(const std::string &path)
     DbfRewrite rewrite;
     rewrite.moves.emplace_back(newDb, path);
     try {
+        RewriteCheckpoint(RewriteStep::WriteTemporary, newDb);
         WriteFileAtomically(newDb, header);
         if (HasBlob(fields)) {
+            RewriteCheckpoint(RewriteStep::WriteTemporary, newMb);
             WriteFileAtomically(newMb, ParadoxBlobFile::EmptyFile());
             rewrite.moves.emplace_back(newMb, Companion(path, ".mb"));
         }
+        RewriteCheckpoint(RewriteStep::WriteTemporary, newDb);
         {
             ParadoxTable packed;
             packed.Open(newDb, old.codePage(), true);
@@ -256,8 +264,9 @@ void PackParadoxTable(const std::string &path)
         old.Close();
         DbfCommitRewrite(path, rewrite);
     } catch (...) {
-        DbfDiscardRewrite(rewrite);
-        std::remove(newPx.c_str());
+        if (!FileExists(DbfRewriteJournalPath(path)))
+            std::remove(newPx.c_str());
+        DbfDiscardRewrite(path, rewrite);
         throw;
     }
 }
@@ -276,7 +285,11 @@ std::string RenameParadoxTable(const std::string &path, const std::string &newNa
     if (!target.has_extension())
         target += ".db";
     const std::string targetStem = (target.parent_path() / target.stem()).string();
+    FileLock lock; // until the renames are done
+    if (FileExists(path) && !lock.TryLock(path))
+        throw Error(kErrGeneral, "Table \"" + path + "\" is being rewritten elsewhere");
     DbfRewrite rewrite;
+    rewrite.alsoJournalFor.push_back(path); // an open by the old name finishes the rename too
     for (const std::string &f : ParadoxTableFiles(path)) {
         const std::string to =
             f == path ? target.string() : targetStem + fs::path(f).extension().string();

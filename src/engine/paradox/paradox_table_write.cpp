@@ -629,6 +629,10 @@ void ParadoxTable::Flush()
             p.replace_extension(p.extension().string() == ".DB" ? ".PX" : ".px");
             px = p.string();
         }
+        // An open of the table elsewhere deletes the temporary files beside it when it can
+        // lock the table: the lock keeps it off the one of this write.
+        FileLock writing;
+        writing.TryLock(m_path);
         WriteFileAtomically(px, BuildParadoxPrimaryIndex(*this));
     }
 }

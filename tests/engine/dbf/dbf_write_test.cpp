@@ -255,24 +255,76 @@ TEST(DbfWriteSafetyTest, AnInterruptedAppendLeavesTheTableAsItWas)
     EXPECT_EQ(table.header().recordCount, 4u);
 }
 
-TEST(DbfWriteSafetyTest, AnInterruptedRewriteIsCompletedByTheNextWritableOpen)
+TEST(DbfWriteSafetyTest, AnOldFormJournalIsCompletedByTheNextOpenFromAnyWorkingFolder)
+{
+    // Journals of the older form name files as the writing command gave them, here relative
+    // to its working folder (the table's parent). The table's rename was done, the memo's not.
+    TempFolder dir;
+    std::filesystem::create_directory(dir.File("data"));
+    dir.Copy("calls.dbf");
+    for (const char *name : {"calls.dbf", "calls.FPT", "calls.CDX"})
+        std::filesystem::rename(dir.File(name), dir.File(std::string("data/") + name));
+    const std::string path = dir.File("data/calls.dbf");
+    const std::string memo = dir.File("data/calls.FPT");
+    const std::string newMemo = ReadBytes(memo) + std::string(64, '\0');
+    WriteBytes(memo + ".tmp-ABCDEF", newMemo);
+    WriteBytes(DbfRewriteJournalPath(path), "data/calls.dbf.tmp-UVWXYZ\tdata/calls.dbf\n"
+                                            "data/calls.FPT.tmp-ABCDEF\tdata/calls.FPT\n");
+
+    DbfTable t;
+    t.Open(path); // read-only, by absolute name, from another working folder
+    EXPECT_EQ(ReadBytes(memo), newMemo);
+    EXPECT_FALSE(std::filesystem::exists(memo + ".tmp-ABCDEF"));
+    EXPECT_FALSE(std::filesystem::exists(DbfRewriteJournalPath(path)));
+}
+
+TEST(DbfWriteSafetyTest, AnOldFormRenameJournalIsFoundFromTheOldName)
+{
+    // A rename journal of the older form lies only under the new name; the memo file was
+    // renamed, the table not yet.
+    TempFolder dir;
+    const std::string path = dir.Copy("calls.dbf");
+    const std::string target = dir.File("renamed.dbf");
+    const std::string memos = ReadBytes(dir.File("calls.FPT"));
+    std::filesystem::rename(dir.File("calls.FPT"), dir.File("renamed.FPT"));
+    WriteBytes(DbfRewriteJournalPath(target),
+               dir.File("calls.FPT") + "\t" + dir.File("renamed.FPT") + "\n" +
+                   dir.File("calls.CDX") + "\t" + dir.File("renamed.CDX") + "\n" + path + "\t" +
+                   target + "\n");
+    DbfTable t;
+    try {
+        t.Open(path);
+        ADD_FAILURE() << "the old name opened without its memo file";
+    } catch (const Error &e) {
+        EXPECT_NE(std::string(e.what()).find("renamed to \"" + target), std::string::npos)
+            << e.what();
+    }
+    t.Open(target);
+    EXPECT_EQ(ReadBytes(dir.File("renamed.FPT")), memos);
+    EXPECT_TRUE(t.warnings().empty());
+    EXPECT_EQ(dir.Count(), 3u); // the table, its memo file and its index; no journal
+}
+
+TEST(DbfWriteSafetyTest, AJournalWhoseStepCannotBeDoneIsKeptAndNamed)
 {
     TempFolder dir;
     const std::string path = dir.Copy("people.dbf");
-    const std::string replacement = dir.Copy("test_delete.dbf");
-    const std::string temp = path + ".tmp-ABCDEF";
-    std::filesystem::rename(replacement, temp);
-    // The journal was written and the crash came before any rename.
-    WriteBytes(DbfRewriteJournalPath(path), temp + "\t" + path + "\n");
-
-    DbfTable table;
-    EXPECT_THROW(table.Open(path), Error); // read-only: cannot finish, does not guess
-    DbfOpenOptions writable;
-    writable.readOnly = false;
-    table.Open(path, writable);
-    EXPECT_EQ(table.fields()[0].name, "FNAME");
-    EXPECT_FALSE(std::filesystem::exists(DbfRewriteJournalPath(path)));
-    EXPECT_FALSE(std::filesystem::exists(temp));
+    // The temporary file is gone and the table is not the file that replaced it.
+    const std::string journal = DbfRewriteJournalPath(path);
+    WriteBytes(journal, "vellum-rewrite 2\nmove\tpeople.dbf.tmp-ABCDEF\tpeople.dbf\t7\n");
+    for (const bool readOnly : {true, false}) {
+        DbfTable t;
+        DbfOpenOptions options;
+        options.readOnly = readOnly;
+        try {
+            t.Open(path, options);
+            ADD_FAILURE() << "opened a table with an unfinished rewrite";
+        } catch (const Error &e) {
+            EXPECT_NE(std::string(e.what()).find(journal), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("people.dbf.tmp-ABCDEF"), std::string::npos);
+        }
+        EXPECT_TRUE(std::filesystem::exists(journal));
+    }
 }
 
 TEST(DbfWriteSafetyTest, BatchedAppendsAreAllWrittenAtTheEnd)
