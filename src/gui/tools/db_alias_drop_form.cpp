@@ -6,6 +6,7 @@
 #include "gui/guarded.h"
 #include "gui/main_form.h"
 #include "gui/options_form.h"
+#include "gui/projects/field_grids.h"
 #include "gui/projects/torzs_db_list.h"
 #include "gui/projects/torzs_sdf_creator.h"
 
@@ -67,19 +68,6 @@ core::AliasDropTexts Texts()
 bool RowBlank(const QTableWidget &grid, int row)
 {
     return CellText(grid, row, 1).trimmed().isEmpty();
-}
-
-// The header labels from the first line of a UI text table section; blank fields keep theirs.
-void PutHeader(QTableWidget &grid, const char *section)
-{
-    const std::vector<std::string> lines = core::ReadUiTextTable(SHSystem(), section);
-    if (lines.empty())
-        return;
-    const std::vector<std::string> cells = core::SplitText(lines.front(), '|');
-    for (int c = 0; c < grid.columnCount() && c < static_cast<int>(cells.size()); ++c)
-        if (!core::IsBlank(cells[static_cast<std::size_t>(c)]))
-            grid.setHorizontalHeaderItem(
-                c, new QTableWidgetItem(Q(cells[static_cast<std::size_t>(c)])));
 }
 
 void SetupGrid(QTableWidget &grid, const char *name, const QStringList &headers,
@@ -317,7 +305,7 @@ void TFToolDbAliasdrop::FillProjectGrids()
     for (QTableWidget *grid : {m_dragGrid, m_dropGrid}) {
         grid->clearContents();
         grid->setRowCount(std::max<int>(1, static_cast<int>(windows.size())));
-        PutHeader(*grid, core::DBADROP_STRGRDRAGPROJ);
+        ApplyGridTitles(grid, core::ReadUiTextTable(SHSystem(), core::DBADROP_STRGRDRAGPROJ));
         grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
         for (std::size_t i = 0; i < windows.size(); ++i) {
             const auto cells = core::ProjectGridCells(windows[i], texts);
@@ -332,7 +320,7 @@ void TFToolDbAliasdrop::FillProjectGrids()
 
 void TFToolDbAliasdrop::FillResultHeader()
 {
-    PutHeader(*m_resultGrid, core::DBADROP_STRGRDDRES);
+    ApplyGridTitles(m_resultGrid, core::ReadUiTextTable(SHSystem(), core::DBADROP_STRGRDDRES));
 }
 
 QMimeData *TFToolDbAliasdrop::DragData(int row, int column) const
