@@ -7,6 +7,7 @@
 #include "core/string_helpers.h"
 #include "gui/guarded.h"
 #include "gui/options_form.h"
+#include "gui/projects/field_grids.h"
 #include "gui/tools/wnd_browser_form.h"
 
 #include <QAction>
@@ -287,29 +288,29 @@ void TFToolPropEditor::Refresh()
         }
 }
 
+bool TFToolPropEditor::ExportList(TPropType kind, std::vector<std::string> &list)
+{
+    m_loader.GetPropertyType = kind;
+    QWidget *window = m_browser.SelectedWindow();
+    if (!window)
+        return false;
+    m_loader.ExportPropertyList(*window, m_skipClasses);
+    list.clear();
+    for (const QString &row : m_loader.GetPropertsList)
+        list.push_back(row.toStdString());
+    return true;
+}
+
 void TFToolPropEditor::FillGrid(QTableWidget &grid, TPropType kind)
 {
     const QSignalBlocker blocker(grid);
     grid.verticalHeader()->setDefaultSectionSize(grid.fontMetrics().height() + 6);
     grid.setRowCount(1);
-    const std::vector<std::string> header =
-        core::ReadUiTextTable(SHSystem(), core::PROPEDITOR_STRGRIDS);
-    if (!header.empty()) {
-        const std::vector<std::string> cells = core::SplitText(header.front(), '|');
-        for (int c = 0; c < 4 && c < static_cast<int>(cells.size()); ++c)
-            if (!core::IsBlank(cells[static_cast<std::size_t>(c)]))
-                grid.setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromStdString(
-                                                    cells[static_cast<std::size_t>(c)])));
-    }
+    ApplyGridTitles(&grid, core::ReadUiTextTable(SHSystem(), core::PROPEDITOR_STRGRIDS));
     EmptyRow(grid, 0);
-    m_loader.GetPropertyType = kind;
-    QWidget *window = m_browser.SelectedWindow();
-    if (!window)
-        return;
-    m_loader.ExportPropertyList(*window, m_skipClasses);
     std::vector<std::string> list;
-    for (const QString &row : m_loader.GetPropertsList)
-        list.push_back(row.toStdString());
+    if (!ExportList(kind, list))
+        return;
     const auto rows = core::PropertyGridRows(list, m_loader.SeparateChar.toStdString(),
                                              m_loader.NoneString.toStdString());
     grid.setRowCount(std::max<int>(1, static_cast<int>(rows.size())));
@@ -341,14 +342,9 @@ void TFToolPropEditor::ApplyChanges()
 
 void TFToolPropEditor::ApplyGrid(QTableWidget &grid, TPropType kind)
 {
-    m_loader.GetPropertyType = kind;
-    QWidget *window = m_browser.SelectedWindow();
-    if (!window)
-        return;
-    m_loader.ExportPropertyList(*window, m_skipClasses);
     std::vector<std::string> list;
-    for (const QString &row : m_loader.GetPropertsList)
-        list.push_back(row.toStdString());
+    if (!ExportList(kind, list))
+        return;
     std::vector<core::PropertyRow> gridRows;
     for (int r = 0; r < grid.rowCount(); ++r)
         gridRows.push_back(
@@ -372,7 +368,7 @@ void TFToolPropEditor::ApplyGrid(QTableWidget &grid, TPropType kind)
         rows.append(row);
     }
     m_loader.GetPropertsList = rows;
-    m_loader.ImportPropertyList(*window, rows);
+    m_loader.ImportPropertyList(*m_browser.SelectedWindow(), rows);
 }
 
 void TFToolPropEditor::Save()

@@ -63,6 +63,8 @@ protected:
 
 private:
     void Activate();
+    // The loader's "name¦value" list of the chosen window for one kind; false when none.
+    bool ExportList(TPropType kind, std::vector<std::string> &list);
     void FillGrid(QTableWidget &grid, TPropType kind);
     void ApplyGrid(QTableWidget &grid, TPropType kind);
     QWidget *NewPage(const char *name, const QString &caption, TPropType kind);
