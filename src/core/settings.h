@@ -2,6 +2,8 @@
 // language paths; the preferences dialog edits them, the shell and the tools only read them.
 #pragma once
 
+#include "core/script/script_limits.h"
+
 #include <string>
 
 namespace vellum::core {
@@ -39,6 +41,9 @@ public:
     // the program ends with that message at start-up.
     virtual void LoadLanguage(int index) = 0;
     virtual const LanguagePaths &Language() const = 0;
+
+    // What one run of a Pascal or formula script may use (the defaults unless set).
+    virtual script::RunLimits ScriptLimits() const { return {}; }
 };
 
 } // namespace vellum::core

@@ -7,6 +7,9 @@
 #include "engine/unicode.h"
 
 #include <charconv>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace vellum::core {
@@ -36,6 +39,28 @@ int ToInt(const std::string &text, int fallback)
 }
 
 } // namespace
+
+script::RunLimits SystemIniSettings::ScriptLimits() const
+{
+    constexpr const char *kLimits = "ScriptLimits";
+    script::RunLimits limits;
+    auto read = [&](const char *key, auto &value, std::uint64_t unit) {
+        std::uint64_t number = 0;
+        const std::string text = m_holder.ReadString(kLimits, key, "");
+        const std::string_view t = Trim(text);
+        auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), number);
+        if (t.empty() || ec != std::errc() || end != t.data() + t.size())
+            return;
+        using Value = std::remove_reference_t<decltype(value)>;
+        const auto max = static_cast<std::uint64_t>(std::numeric_limits<Value>::max());
+        value = static_cast<Value>(number > max / unit ? max : number * unit);
+    };
+    read("MaxStatements", limits.maxStatements, 1);
+    read("MaxMemoryMB", limits.maxMemoryBytes, std::uint64_t{1} << 20);
+    read("MaxStringMB", limits.maxStringBytes, std::uint64_t{1} << 20);
+    read("MacroLoopRounds", limits.maxLoopRounds, 1);
+    return limits;
+}
 
 SystemIniSettings::SystemIniSettings()
 {

@@ -36,6 +36,10 @@ public:
     // Stores a folder in its "<VELLUM>" form (see CollapseProgramDir).
     void SetFolder(const std::string &key, const std::string &folder);
 
+    // Section ScriptLimits: MaxStatements, MaxMemoryMB, MaxStringMB and MacroLoopRounds (0: no
+    // limit); a key that is missing or not a number keeps its default.
+    script::RunLimits ScriptLimits() const override;
+
     int SchemeIndex() const;
     // The section names of "Lang.ini" in the input folder (empty when it is missing).
     std::vector<std::string> LanguageNames() const;

@@ -467,6 +467,7 @@ void TFAlt_MainForm::ShowDocument(QWidget *window)
 TFAlt_ide_editor *TFAlt_MainForm::NewEditor(bool scriptMode, QPlainTextEdit *boundText)
 {
     auto *editor = new TFAlt_ide_editor(m_interaction);
+    editor->Engine().SetLimits(m_settings.ScriptLimits());
     editor->SetScriptMode(scriptMode);
     editor->BindTo(boundText);
     ShowDocument(editor);

@@ -1,8 +1,10 @@
 // TInterpreter: runs a formula script (statements, IF/ELSE, WHILE, procedures) through a TCalcul.
 #pragma once
 
+#include "core/script/script_limits.h"
 #include <cstddef>
 #include <cstdint>
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -36,7 +38,7 @@ public:
     int WhileLimit = kWhileLimit;
     // Loop rounds of all loops of one run together: nested loops multiply, and each stays
     // under WhileLimit. 0: no limit.
-    static constexpr std::int64_t kRoundLimit = 10'000'000;
+    static constexpr std::int64_t kRoundLimit = script::RunLimits{}.maxLoopRounds;
     std::int64_t RoundLimit = kRoundLimit;
     // Asked every 65,536 loop rounds of a run: the host handles its events there; false ends
     // the run (failed, "Stopped by the user") as the host's stop command.

@@ -378,6 +378,7 @@ bool ImpExpRun::Start()
         throw;
     }
     m_stopFlag = false;
+    m_interpreter.RoundLimit = Limits.maxLoopRounds;
     if (OnStatus) {
         OnStatus("Valid the conversion values...");
     }
@@ -633,6 +634,7 @@ bool ImpExpRun::ComputeValue(const std::string &entry, const ConvRow *&rowOut)
         if (ScriptRunner != nullptr && !IsBlank(row.source)) {
             if (!m_scriptStarted) {
                 ScriptRunner->KeepRunning = [this] { return KeepRunning(); };
+                ScriptRunner->Limits = Limits;
                 ScriptRunner->Begin(*m_source, *m_dest);
                 m_scriptStarted = true;
             }

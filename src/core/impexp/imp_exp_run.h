@@ -9,6 +9,7 @@
 #include "core/impexp/plugin_library.h"
 #include "core/impexp/rec_copy_data_set.h"
 #include "core/interaction.h"
+#include "core/script/script_limits.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,8 @@ public:
     virtual void Begin(engine::Dataset &source, engine::Dataset &destination) = 0;
     // Asked now and then while one script runs long; false stops that run silently.
     std::function<bool()> KeepRunning;
+    // What one run of a script may use.
+    script::RunLimits Limits;
     // Errors of the script are the runner's to show; they do not end the walk.
     virtual void Run(const std::string &script) = 0;
     virtual void End() = 0;
@@ -69,6 +72,9 @@ public:
     // loop rounds or statements); the owner may handle its events and call Stop() from here,
     // which ends that macro or script at once.
     std::function<void()> OnBusy;
+    // What one macro or script run may use (loop rounds of macros; statements and memory of
+    // scripts); set before Start.
+    script::RunLimits Limits;
     // The current date-time text for the log.
     std::function<std::string()> Now;
     // Asked once per run for every plug-in library the rows name, after the validation and

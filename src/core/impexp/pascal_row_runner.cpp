@@ -15,6 +15,7 @@ void PascalRowRunner::Begin(engine::Dataset &source, engine::Dataset &destinatio
         if (OnShowMessage)
             OnShowMessage(text);
     });
+    m_runner->Engine().SetLimits(Limits);
     // A reset from the tick ends the script without an error line.
     m_runner->Engine().SetTickCallback([this] {
         if (KeepRunning && !KeepRunning())

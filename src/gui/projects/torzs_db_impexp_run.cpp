@@ -116,6 +116,7 @@ void TFTorzsDBImpExp::StartConversion()
     pascalRows.OnError = [&](const std::string &line) { scriptMessages.push_back(line); };
     pascalRows.OnShowMessage = [&](const std::string &text) { scriptMessages.push_back(text); };
     run.ScriptRunner = &pascalRows;
+    run.Limits = MainForm().Settings().ScriptLimits();
     run.ConfirmLibrary = [this](const std::string &path) { return ConfirmLibrary(path); };
 
     std::size_t shownLines = 0;

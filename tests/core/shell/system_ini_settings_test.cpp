@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 using namespace vellum::core;
 
@@ -51,6 +52,25 @@ TEST_F(SystemIniSettingsTest, FlagsAreOnOnlyForExactlyOne)
     EXPECT_FALSE(s.ShowHints());
     EXPECT_EQ(s.OutputDir(), m_dir.Path() + "Out/");
     EXPECT_EQ(s.InputDir(), m_dir.Path()); // not "<VELLUM>": expands to nothing
+}
+
+TEST_F(SystemIniSettingsTest, ScriptLimitsKeepTheirDefaultsUnlessSetToANumber)
+{
+    const script::RunLimits defaults;
+    Write({"[Options]", "OPT_BoxHint = 1", "[ScriptLimits]", "MaxStatements = 5000",
+           "MaxMemoryMB = 64", "MaxStringMB = lots", "MacroLoopRounds = 0"});
+    SystemIniSettings s;
+    s.Load();
+    const script::RunLimits limits = s.ScriptLimits();
+    EXPECT_EQ(limits.maxStatements, 5000);
+    EXPECT_EQ(limits.maxMemoryBytes, std::size_t{64} << 20);
+    EXPECT_EQ(limits.maxStringBytes, defaults.maxStringBytes);
+    EXPECT_EQ(limits.maxLoopRounds, 0); // no limit
+    // A value too large for its kind is the largest it can hold, not a wrapped one.
+    Write({"[ScriptLimits]", "MaxMemoryMB = 99999999999999999", "MaxStatements = -3"});
+    s.Load();
+    EXPECT_EQ(s.ScriptLimits().maxMemoryBytes, std::numeric_limits<std::size_t>::max());
+    EXPECT_EQ(s.ScriptLimits().maxStatements, defaults.maxStatements);
 }
 
 TEST_F(SystemIniSettingsTest, LanguageFromLangIni)
