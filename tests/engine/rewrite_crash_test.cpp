@@ -284,6 +284,8 @@ TEST(RewriteCrashTest, AnOpenDeletesOnlyTheAbandonedFilesOfItsOwnTable)
         {"calls2.dbf.tmp-ABCDEF", false},
         {"calls.backup.dbf.tmp-ABCDEF", false},
         {"calls.txt.tmp-ABCDEF", false},
+        {"calls.dbf.tmp-old-copy", false}, // not a name mkstemp gives
+        {"calls.dbf.tmp-ABC", false},
         {"calls_vellum_pack.dbf", false},
     };
     for (const Case &c : cases)

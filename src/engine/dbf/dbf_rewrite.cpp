@@ -7,6 +7,8 @@
 #include "engine/file_io.h"
 #include "engine/unicode.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -70,7 +72,7 @@ void Apply(const DbfJournal &journal, const std::string &journalPath)
         throw Error("Cannot delete file \"" + journalPath + "\": " + std::strerror(errno));
 }
 
-// Whether name is a temporary file of a rewrite of the table: "<file>.tmp-XXXXXX..." for the
+// Whether name is a temporary file of a rewrite of the table: "<file>.tmp-XXXXXX" for the
 // table, a companion or the journal, and for a Paradox table also the files of the new table
 // that its pack builds ("<name>_vellum_pack.<ext>"). Base names are compared as they are
 // (tables whose names differ only in case are different tables), extensions without case
@@ -81,6 +83,15 @@ bool IsTemporaryOf(const fs::path &table, const std::string &name)
     const std::string ext = Utf8Lower(table.extension().string());
     const bool paradox = ext == ".db";
     const auto mark = name.find(kTempMark);
+    // Exactly the six characters that mkstemp puts after the mark: a user's own
+    // "<file>.tmp-old" is never taken for one.
+    if (mark != std::string::npos) {
+        const std::string_view rest = std::string_view(name).substr(mark + kTempMark.size());
+        if (rest.size() != 6 || !std::all_of(rest.begin(), rest.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) != 0;
+            }))
+            return false;
+    }
     const std::string base = name.substr(0, mark);
     const auto dot = base.find_last_of('.');
     const std::string baseStem = base.substr(0, dot);
