@@ -284,9 +284,11 @@ const Value &RecordDataset::FieldValue(int index) const
         Fail(kErrFieldNotFound, "Field index out of range: " + std::to_string(index));
     if (m_editing || m_inserting)
         return m_edit.values[static_cast<std::size_t>(index)];
-    if (CurrentId() == kNoRecord)
+    const RecordId id = CurrentId();
+    if (id == kNoRecord)
         return kNullValue;
-    CurrentBuffer();
+    if (m_current.id != id)
+        LoadInto(id, m_current);
     return BufferValue(m_current, index);
 }
 

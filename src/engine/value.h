@@ -35,6 +35,20 @@ enum class ValueKind : std::uint8_t {
 class Value {
 public:
     Value() = default;
+    Value(const Value &) = default;
+    Value(Value &&) noexcept = default;
+    Value &operator=(Value &&) noexcept = default;
+    // Copies the text storage only for a text: numbers are copied into record buffers far more
+    // often than anything else.
+    Value &operator=(const Value &other)
+    {
+        m_kind = other.m_kind;
+        m_int = other.m_int;
+        m_float = other.m_float;
+        if (other.m_kind == ValueKind::Text)
+            m_text = other.m_text;
+        return *this;
+    }
     static Value Bool(bool v)
     {
         Value r;

@@ -367,6 +367,15 @@ std::string CompareProject::StartCompareToDataset(const std::string &fileName)
         TOnFindEvent locateAfterFind = std::move(m_engine.AfterFind);
         m_engine.OnFind = [this](TDBCompare &, TFindResult r) { WriteResultRow(r); };
         m_engine.AfterFind = nullptr;
+        // The walk starts over after ordering a dataset: the file starts over with it.
+        m_engine.OnRestart = [&](TDBCompare &) {
+            m_result.EndBatch();
+            OpenResultView({});
+            engine::WriteFileAtomically(path, title);
+            OpenResultView(path);
+            m_resultRows = 0;
+            m_result.BeginBatch();
+        };
         // Restores the engine's locate mode however the run ends.
         struct Restore {
             TDBCompare &engine;
@@ -374,6 +383,7 @@ std::string CompareProject::StartCompareToDataset(const std::string &fileName)
             ~Restore()
             {
                 engine.SetContinueLocate(false);
+                engine.OnRestart = nullptr;
                 engine.OnFind = std::move(find);
                 engine.AfterFind = std::move(afterFind);
             }

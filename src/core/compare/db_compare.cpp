@@ -124,7 +124,52 @@ int CompareCells(const KeyCell &a, const KeyCell &b, Rule rule)
     return TextOrder(a.text, b.text);
 }
 
+// The walk's order cannot be taken from a watched dataset's stored order (its side).
+struct StoredOrderBroken {
+    int side;
+};
+
 } // namespace
+
+class TDBCompare::OrderWatch {
+public:
+    OrderWatch(std::vector<const Field *> fields, std::vector<Rule> rules)
+        : m_fields(std::move(fields)), m_rules(std::move(rules)), m_previous(m_fields.size()),
+          m_current(m_fields.size())
+    {
+    }
+
+    // Reads the key of the current record; false when it comes before the key read last in
+    // the walking direction. Equal keys follow each other.
+    bool Follows(bool forward)
+    {
+        for (std::size_t j = 0; j < m_fields.size(); ++j)
+            ReadCell(*m_fields[j], m_rules[j], m_current[j]);
+        bool follows = true;
+        if (m_havePrevious)
+            for (std::size_t j = 0; j < m_fields.size(); ++j) {
+                const int c = CompareCells(m_previous[j], m_current[j], m_rules[j]);
+                if (c != 0) {
+                    follows = forward ? c < 0 : c > 0;
+                    break;
+                }
+            }
+        m_previous.swap(m_current);
+        m_havePrevious = true;
+        return follows;
+    }
+
+    void Forget() { m_havePrevious = false; }
+
+private:
+    std::vector<const Field *> m_fields;
+    std::vector<Rule> m_rules;
+    std::vector<KeyCell> m_previous, m_current;
+    bool m_havePrevious = false;
+};
+
+TDBCompare::TDBCompare() = default;
+TDBCompare::~TDBCompare() = default;
 
 void TDBCompare::Notification(const engine::Dataset *removed)
 {
@@ -170,8 +215,10 @@ TDBCompare::Outcome TDBCompare::CompareEntry(Pair &pair)
     return ComparePair(*pair.source, *pair.dest);
 }
 
-bool TDBCompare::Prepare()
+bool TDBCompare::Prepare(bool watchOrder)
 {
+    m_watch[0].reset();
+    m_watch[1].reset();
     if (m_source != nullptr && !m_source->Active())
         m_source->Open();
     if (m_dest != nullptr && !m_dest->Active())
@@ -190,46 +237,55 @@ bool TDBCompare::Prepare()
     build(m_keyNames, m_keys);
     build(m_compareFieldNames, m_fields);
     if (m_orderByKeys && !m_keys.empty()) {
-        OrderIfNeeded(*m_source, true);
-        OrderIfNeeded(*m_dest, false);
+        // A table that walks faster in the order it is stored in (a SQL table by row id rather
+        // than by its primary key) is taken in that order when that already is the walk's:
+        // checked by the walk itself, or else by a pass before it.
+        auto storedOrder = [](Dataset &d) {
+            return d.Order().empty() && d.IndexName().empty() && d.PreferStorageOrder(true);
+        };
+        if (watchOrder && storedOrder(*m_source))
+            m_watch[0] = WatchOf(*m_source, true);
+        else
+            OrderIfNeeded(*m_source, true, !watchOrder);
+        if (watchOrder && storedOrder(*m_dest))
+            m_watch[1] = WatchOf(*m_dest, false);
+        else
+            OrderIfNeeded(*m_dest, false, !watchOrder);
     }
     return true;
 }
 
-// Checks in one pass whether the dataset stands in the walk's order of the key fields; when
-// not, orders it by them and checks again. The current record is kept.
-void TDBCompare::OrderIfNeeded(Dataset &dataset, bool sourceSide)
+std::unique_ptr<TDBCompare::OrderWatch> TDBCompare::WatchOf(Dataset &dataset, bool sourceSide)
 {
-    std::vector<Field *> fields;
+    std::vector<const Field *> fields;
     std::vector<Rule> rules;
-    std::string names;
     for (const Pair &p : m_keys) {
-        Field &sourceField = m_source->FieldByName(p.sourceName);
-        Field &field = sourceSide ? sourceField : dataset.FieldByName(p.destName);
-        fields.push_back(&field);
+        const Field &sourceField = m_source->FieldByName(p.sourceName);
+        fields.push_back(sourceSide ? &sourceField : &dataset.FieldByName(p.destName));
         rules.push_back(RuleOf(sourceField.DataType()));
-        names += (names.empty() ? "" : ";") + field.FieldName();
     }
-    const std::size_t k = fields.size();
+    return std::make_unique<OrderWatch>(std::move(fields), std::move(rules));
+}
+
+// Checks in one pass whether the dataset stands in the walk's order of the key fields; when
+// not, orders it by them and checks again. The current record is kept. storageOrder: try the
+// order the table is stored in first.
+void TDBCompare::OrderIfNeeded(Dataset &dataset, bool sourceSide, bool storageOrder)
+{
+    std::string names;
+    for (const Pair &p : m_keys)
+        names += (names.empty() ? "" : ";") + (sourceSide ? m_source->FieldByName(p.sourceName)
+                                                          : dataset.FieldByName(p.destName))
+                                                  .FieldName();
 
     // Returns the record number (from 1) of the first record out of order, 0 when none.
     auto firstOutOfOrder = [&]() -> std::int64_t {
-        std::vector<KeyCell> previous(k), current(k);
+        const std::unique_ptr<OrderWatch> watch = WatchOf(dataset, sourceSide);
         std::int64_t recNo = 0;
         for (dataset.First(); !dataset.Eof(); dataset.Next()) {
             ++recNo;
-            for (std::size_t j = 0; j < k; ++j)
-                ReadCell(*fields[j], rules[j], current[j]);
-            if (recNo > 1) {
-                for (std::size_t j = 0; j < k; ++j) {
-                    const int c = CompareCells(previous[j], current[j], rules[j]);
-                    if (c > 0)
-                        return recNo;
-                    if (c < 0)
-                        break;
-                }
-            }
-            previous.swap(current);
+            if (!watch->Follows(true))
+                return recNo;
         }
         return 0;
     };
@@ -237,10 +293,8 @@ void TDBCompare::OrderIfNeeded(Dataset &dataset, bool sourceSide)
     const engine::Bookmark here = dataset.GetBookmark();
     dataset.DisableControls();
     try {
-        // A table that walks faster in the order it is stored in (a SQL table by row id rather
-        // than by its primary key) is taken in that order when that already is the walk's.
         bool ordered = false;
-        if (dataset.Order().empty() && dataset.IndexName().empty() &&
+        if (storageOrder && dataset.Order().empty() && dataset.IndexName().empty() &&
             dataset.PreferStorageOrder(true)) {
             ordered = firstOutOfOrder() == 0;
             if (!ordered)
@@ -248,8 +302,11 @@ void TDBCompare::OrderIfNeeded(Dataset &dataset, bool sourceSide)
         }
         if (!ordered && firstOutOfOrder() != 0) {
             std::vector<engine::OrderField> order;
-            for (Field *f : fields)
-                order.push_back(engine::OrderField{f->FieldName(), false, false});
+            for (const Pair &p : m_keys)
+                order.push_back(engine::OrderField{(sourceSide ? m_source->FieldByName(p.sourceName)
+                                                               : dataset.FieldByName(p.destName))
+                                                       .FieldName(),
+                                                   false, false});
             dataset.SetOrder(order);
             if (const std::int64_t bad = firstOutOfOrder(); bad != 0)
                 throw Error("The table \"" + dataset.TableName() +
@@ -271,6 +328,10 @@ void TDBCompare::OrderIfNeeded(Dataset &dataset, bool sourceSide)
 
 void TDBCompare::FindFirst()
 {
+    if (m_continueLocate) {
+        WalkWhole(true);
+        return;
+    }
     if (!Prepare())
         return;
     m_source->First();
@@ -294,6 +355,10 @@ void TDBCompare::FindPrior()
 
 void TDBCompare::FindLast()
 {
+    if (m_continueLocate) {
+        WalkWhole(false);
+        return;
+    }
     if (!Prepare())
         return;
     m_source->Last();
@@ -303,14 +368,64 @@ void TDBCompare::FindLast()
     Walk(false);
 }
 
+void TDBCompare::WalkWhole(bool forward)
+{
+    if (!Prepare(true))
+        return;
+    for (;;) {
+        if (forward) {
+            m_source->First();
+            m_dest->First();
+        } else {
+            m_source->Last();
+            m_dest->Last();
+        }
+        if (forward ? static_cast<bool>(OnFirst) : static_cast<bool>(OnLast))
+            (forward ? OnFirst : OnLast)(*this);
+        try {
+            Walk(forward);
+            m_watch[0].reset();
+            m_watch[1].reset();
+            return;
+        } catch (const StoredOrderBroken &broken) {
+            // Every restart leaves one watch less, so the walk starts over at most twice.
+            Dataset &dataset = broken.side == 0 ? *m_source : *m_dest;
+            m_watch[broken.side].reset();
+            dataset.PreferStorageOrder(false);
+            OrderIfNeeded(dataset, broken.side == 0, false);
+            if (OnRestart)
+                OnRestart(*this);
+        }
+    }
+}
+
+void TDBCompare::Move(Dataset &dataset, bool forward)
+{
+    if (forward)
+        dataset.Next();
+    else
+        dataset.Prior();
+    m_moved[&dataset == m_source ? 0 : 1] = true;
+}
+
+// A watched side that moved onto a record checks that record's key against the one before.
+void TDBCompare::CheckOrder(int side, bool forward)
+{
+    if (!m_watch[side] || !m_moved[side])
+        return;
+    const Dataset &dataset = side == 0 ? *m_source : *m_dest;
+    if (forward ? dataset.Eof() : dataset.Bof())
+        return;
+    m_moved[side] = false;
+    if (!m_watch[side]->Follows(forward))
+        throw StoredOrderBroken{side};
+}
+
 void TDBCompare::Report(TFindResult result, Dataset &moving, bool forward)
 {
     if (OnFind)
         OnFind(*this, result);
-    if (forward)
-        moving.Next();
-    else
-        moving.Prior();
+    Move(moving, forward);
     if (AfterFind)
         AfterFind(*this, result);
 }
@@ -320,17 +435,18 @@ void TDBCompare::Walk(bool forward)
     Dataset &source = *m_source;
     Dataset &dest = *m_dest;
     auto exhausted = [forward](const Dataset &d) { return forward ? d.Eof() : d.Bof(); };
-    auto move = [forward](Dataset &d) {
-        if (forward)
-            d.Next();
-        else
-            d.Prior();
-    };
+    auto move = [this, forward](Dataset &d) { Move(d, forward); };
     m_steps = 0;
+    m_moved[0] = m_moved[1] = true;
+    for (auto &watch : m_watch)
+        if (watch)
+            watch->Forget();
     int pulse = 0;
     const std::int64_t recordCount = m_continueLocate ? source.RecordCount() : 0;
 
     while (!exhausted(source) || !exhausted(dest)) {
+        CheckOrder(0, forward);
+        CheckOrder(1, forward);
         // 1. The key outcome: the first key pair that is not equal decides.
         Outcome outcome = Outcome::Equal;
         for (Pair &key : m_keys) {

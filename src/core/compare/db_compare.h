@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,13 @@ using TOnMoveEvent = std::function<void(TDBCompare &sender)>;
 // Key and compared field pairs are entries "source;destination". The walk never buffers: each
 // step reads the key (and compared) fields of the two current records. With OrderByKeys on,
 // a dataset that is not in the walk's order is ordered by its key fields before the walk.
+// A continuous walk over a table that reads faster in its stored order takes that order
+// unchecked and checks it as it goes: a record found out of order makes the walk order that
+// table by its keys and start over (OnRestart).
 class TDBCompare {
 public:
-    TDBCompare() = default;
+    TDBCompare();
+    ~TDBCompare();
     TDBCompare(const TDBCompare &) = delete;
     TDBCompare &operator=(const TDBCompare &) = delete;
 
@@ -66,6 +71,8 @@ public:
     TOnProcEvent OnProcess; // progress every 50 counted steps
     TOnMoveEvent OnFirst;   // FindFirst: both datasets on their first records
     TOnMoveEvent OnLast;    // FindLast: both datasets on their last records
+    // A continuous walk starts over after ordering a dataset: what it reported is void.
+    TOnMoveEvent OnRestart;
     // Lets pending user-interface work run (called with every progress report), so that a
     // stop command can reach a running walk.
     std::function<void()> ProcessMessages;
@@ -92,11 +99,21 @@ private:
         engine::Field *dest = nullptr;
     };
 
-    bool Prepare();
+    // Checks one dataset's key order record by record during a walk.
+    class OrderWatch;
+
+    // watchOrder: a dataset may be taken in its stored order and checked during the walk.
+    bool Prepare(bool watchOrder = false);
+    // A continuous walk from the first (forward) or last records, started over when a watched
+    // dataset turns out not to stand in the walk's order.
+    void WalkWhole(bool forward);
     void Walk(bool forward);
+    void Move(engine::Dataset &dataset, bool forward);
+    void CheckOrder(int side, bool forward);
     Outcome CompareEntry(Pair &pair);
     void Report(TFindResult result, engine::Dataset &moving, bool forward);
-    void OrderIfNeeded(engine::Dataset &dataset, bool sourceSide);
+    void OrderIfNeeded(engine::Dataset &dataset, bool sourceSide, bool storageOrder);
+    std::unique_ptr<OrderWatch> WatchOf(engine::Dataset &dataset, bool sourceSide);
 
     engine::Dataset *m_source = nullptr;
     engine::Dataset *m_dest = nullptr;
@@ -107,6 +124,8 @@ private:
     bool m_orderByKeys = false;
     bool m_stopRequest = false;
     std::int64_t m_steps = 0;
+    std::unique_ptr<OrderWatch> m_watch[2]; // source, destination: set while watched
+    bool m_moved[2] = {true, true};         // the side stands on a record not yet checked
 };
 
 } // namespace vellum::core

@@ -11,8 +11,7 @@ KeysetCursor::KeysetCursor(SqlConnection &connection, std::string table, std::st
       m_condition(std::move(condition)), m_params(std::move(params))
 {
     // The fields as the first window's statement gives them, without the key read last.
-    const Window &first = WindowAt(0);
-    (void)first;
+    WindowFor(0);
 }
 
 std::int64_t KeysetCursor::RowCount()
@@ -29,11 +28,12 @@ void KeysetCursor::ReadRow(std::int64_t row, std::vector<Value> &out)
 {
     if (row < 0 || row >= RowCount())
         throw Error(kErrGeneral, "Row " + std::to_string(row) + " is outside the result");
-    const Window &w = WindowAt(row / kWindowRows);
-    const auto i = static_cast<std::size_t>(row % kWindowRows);
+    const Window &w = WindowFor(row);
+    const auto i = static_cast<std::size_t>(row - w.first);
     if (i >= w.rows.size())
         throw Error(kErrGeneral, "The result changed while it was read");
-    out = w.rows[i];
+    const std::vector<Value> &values = w.rows[i]; // the fields, then the key
+    out.assign(values.begin(), values.end() - 1);
 }
 
 std::optional<Value> KeysetCursor::StartKey(std::int64_t index, bool &after)
@@ -41,12 +41,6 @@ std::optional<Value> KeysetCursor::StartKey(std::int64_t index, bool &after)
     after = false;
     if (index == 0)
         return std::nullopt;
-    // Reading on from the window before: the first key after its last.
-    for (const Window &w : m_windows)
-        if (w.index == index - 1 && !w.rows.empty()) {
-            after = true;
-            return w.lastKey;
-        }
     if (!m_denseChecked) {
         m_denseChecked = true;
         if (m_condition.empty()) {
@@ -81,13 +75,39 @@ void KeysetCursor::ReadSample()
     }
 }
 
-const KeysetCursor::Window &KeysetCursor::WindowAt(std::int64_t index)
+const KeysetCursor::Window &KeysetCursor::WindowFor(std::int64_t row)
 {
-    for (Window &w : m_windows)
-        if (w.index == index)
+    if (m_lastUsed < m_windows.size()) {
+        const Window &w = m_windows[m_lastUsed];
+        if (w.first <= row && row < w.first + static_cast<std::int64_t>(w.rows.size()))
             return w;
+    }
+    const Window *before = nullptr; // a full window that ends right before the row
+    for (std::size_t k = 0; k < m_windows.size(); ++k) {
+        const Window &w = m_windows[k];
+        const auto end = w.first + static_cast<std::int64_t>(w.rows.size());
+        if (w.first <= row && row < end) {
+            m_lastUsed = k;
+            return w;
+        }
+        if (end == row && !w.rows.empty() && static_cast<std::int64_t>(w.rows.size()) == w.limit)
+            before = &w;
+    }
+    const auto columns = std::max<std::int64_t>(1, static_cast<std::int64_t>(m_fields.size()));
+    std::int64_t first = row - row % kWindowRows;
+    std::int64_t limit = kWindowRows;
     bool after = false;
-    const std::optional<Value> start = StartKey(index, after);
+    std::optional<Value> start;
+    if (before != nullptr) {
+        // Reading on: the keys after the last one before, in a window twice as large.
+        first = row;
+        limit = std::max(kWindowRows,
+                         std::min({before->limit * 2, kMaxWindowRows, kMaxWindowValues / columns}));
+        start = before->lastKey;
+        after = true;
+    } else {
+        start = StartKey(first / kWindowRows, after);
+    }
     std::vector<Value> params = m_params;
     std::string where = m_condition;
     if (start) {
@@ -97,7 +117,7 @@ const KeysetCursor::Window &KeysetCursor::WindowAt(std::int64_t index)
     }
     auto cursor = m_connection.OpenCursor(
         "SELECT *, " + m_key + " FROM " + m_table + (where.empty() ? "" : " WHERE " + where) +
-            " ORDER BY " + m_key + " LIMIT " + std::to_string(kWindowRows),
+            " ORDER BY " + m_key + " LIMIT " + std::to_string(limit),
         params);
     if (m_fields.empty()) {
         m_fields = cursor->Fields();
@@ -105,21 +125,22 @@ const KeysetCursor::Window &KeysetCursor::WindowAt(std::int64_t index)
     }
     if (m_windows.size() < kCachedWindows)
         m_windows.emplace_back();
-    Window &w = m_windows[m_nextWindow++ % m_windows.size()];
-    w.index = index;
+    m_lastUsed = m_nextWindow++ % m_windows.size();
+    Window &w = m_windows[m_lastUsed];
+    w.first = first;
+    w.limit = limit;
     // Read once forward: stepped straight, neither counted nor cached by the statement's
-    // cursor, into the rows of the window this one replaces.
+    // cursor, into the rows of the window this one replaces (each row keeps the key last).
     std::size_t n = 0;
     for (;; ++n) {
         if (n == w.rows.size())
             w.rows.emplace_back();
-        std::vector<Value> &values = w.rows[n];
-        if (!cursor->TryReadSparse(static_cast<std::int64_t>(n), values))
+        if (!cursor->TryReadSparse(static_cast<std::int64_t>(n), w.rows[n]))
             break;
-        w.lastKey = std::move(values.back());
-        values.pop_back();
     }
     w.rows.resize(n);
+    if (n > 0)
+        w.lastKey = w.rows.back().back();
     return w;
 }
 

@@ -3,6 +3,9 @@
 // reached without stepping through the rows before it. Row N's window starts at key
 // min + N when the keys are dense integers (min and max agree with the count), otherwise at
 // a key of a sparse sample (every window's first key, read once in one pass of keys only).
+// A window read right after the one before it starts after that one's last key and grows
+// while the reading goes on forward, so that a walk over the whole table costs few
+// statements.
 #pragma once
 
 #include "engine/sql/sql_connection.h"
@@ -26,14 +29,18 @@ public:
     void ReadRow(std::int64_t row, std::vector<Value> &out) override;
 
     static constexpr std::int64_t kWindowRows = 256;
+    // A window grows up to this many rows, and no further than this many values.
+    static constexpr std::int64_t kMaxWindowRows = 4096;
+    static constexpr std::int64_t kMaxWindowValues = 32768;
 
 private:
     struct Window {
-        std::int64_t index = -1;
+        std::int64_t first = -1; // the row of rows[0]
+        std::int64_t limit = 0;  // the rows asked for: fewer came when the result ended
         std::vector<std::vector<Value>> rows;
         Value lastKey;
     };
-    const Window &WindowAt(std::int64_t index);
+    const Window &WindowFor(std::int64_t row);
     // The key the window starts at (nullopt: the first window) and whether it is the first
     // key after it rather than the key itself.
     std::optional<Value> StartKey(std::int64_t index, bool &after);
@@ -50,6 +57,7 @@ private:
     static constexpr std::size_t kCachedWindows = 16;
     std::vector<Window> m_windows; // round robin
     std::size_t m_nextWindow = 0;
+    std::size_t m_lastUsed = 0; // the window read last: looked at first
 };
 
 } // namespace vellum::engine

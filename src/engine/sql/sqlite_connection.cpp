@@ -56,50 +56,55 @@ void SizeOf(const std::string &type, int &size, int &precision)
         precision = std::atoi(type.c_str() + comma + 1);
 }
 
-// Reads column i of the current row as the field's kind of value.
+// Reads column i of the current row as the field's kind of value. The column's value is
+// taken once and read through (each column call would look the column up again); reading an
+// unprotected value is safe here since a connection is never used by two threads at once
+// (it is opened without its own mutex).
 void ReadColumn(sqlite3_stmt *stmt, int i, FieldType type, Value &out)
 {
-    const int kind = sqlite3_column_type(stmt, i);
+    sqlite3_value *value = sqlite3_column_value(stmt, i);
+    const int kind = sqlite3_value_type(value);
     if (kind == SQLITE_NULL) {
         out.SetNull();
         return;
     }
+    auto text = [value] {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        return std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(value)));
+    };
     if (type == FieldType::ftBoolean && kind == SQLITE_INTEGER) {
-        out.SetBool(sqlite3_column_int64(stmt, i) != 0);
+        out.SetBool(sqlite3_value_int64(value) != 0);
         return;
     }
     if (IsDateTimeType(type) && kind == SQLITE_TEXT) {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-        const std::string_view text(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
-        if (const auto d = ParseDateTime(text)) {
+        const std::string_view t = text();
+        if (const auto d = ParseDateTime(t)) {
             out.SetDateTime(*d);
             return;
         }
-        out.SetText(text);
+        out.SetText(t);
         return;
     }
     if (type == FieldType::ftCurrency && (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT)) {
-        out.SetCurrency(Currency::FromDouble(sqlite3_column_double(stmt, i)));
+        out.SetCurrency(Currency::FromDouble(sqlite3_value_double(value)));
         return;
     }
     switch (kind) {
     case SQLITE_INTEGER:
-        out.SetInt(sqlite3_column_int64(stmt, i));
+        out.SetInt(sqlite3_value_int64(value));
         return;
     case SQLITE_FLOAT:
-        out.SetFloat(sqlite3_column_double(stmt, i));
+        out.SetFloat(sqlite3_value_double(value));
         return;
     case SQLITE_BLOB: {
-        const void *p = sqlite3_column_blob(stmt, i);
-        const auto n = static_cast<std::size_t>(sqlite3_column_bytes(stmt, i));
+        const void *p = sqlite3_value_blob(value);
+        const auto n = static_cast<std::size_t>(sqlite3_value_bytes(value));
         out.SetText(std::string_view(static_cast<const char *>(p), n));
         return;
     }
-    default: {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-        out.SetText(std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
+    default:
+        out.SetText(text());
         return;
-    }
     }
 }
 
@@ -204,7 +209,8 @@ public:
                 return false;
         if (!Step())
             return false;
-        out.assign(m_fields.size(), Value());
+        // Every value is set below: the values already there keep their text buffers.
+        out.resize(m_fields.size());
         for (std::size_t i = 0; i < m_fields.size(); ++i)
             ReadColumn(m_stmt.get(), static_cast<int>(i), m_fields[i].type, out[i]);
         return true;

@@ -5,6 +5,8 @@
 #include "compare_fixtures.h"
 #include "core/program_dir.h"
 #include "engine/error.h"
+#include "engine/sql/query_dataset.h"
+#include "engine/sql/sqlite_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +170,33 @@ TEST_F(CompareProjectFiles, ContinuingPastTheSourcesEndDoesNotReportItsLastRecor
     EXPECT_EQ(m_project.StepNext(), TFindResult::frSourceEmpty);
     EXPECT_EQ(dest->FieldByName("K").AsString(), "C");
     EXPECT_EQ(m_project.StepNext(), std::nullopt);
+}
+
+TEST_F(CompareProjectFiles, ARunThatStartsOverWritesEachDifferenceOnce)
+{
+    // The destination's row ids follow its keys up to key 5, then key 3 comes: the run has
+    // written differences when it finds that out, takes the primary key's order and starts
+    // over.
+    engine::SqliteConnection db(
+        engine::Alias{"cmp", {{"DRIVER", "SQLITE"}, {"DATABASE", m_folder.Path("cmp.sqlite")}}});
+    db.Connect();
+    db.Execute("CREATE TABLE s (ID INT PRIMARY KEY, NAME TEXT)");
+    db.Execute("INSERT INTO s VALUES (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd'), (5, 'e')");
+    db.Execute("CREATE TABLE d (ID INT PRIMARY KEY, NAME TEXT)");
+    db.Execute("INSERT INTO d VALUES (1, 'A'), (2, 'b'), (5, 'e'), (3, 'c'), (6, 'f')");
+    auto source = db.OpenTable("s");
+    auto dest = db.OpenTable("d");
+    m_project.SetDataSets(source.get(), dest.get());
+    m_project.KeyFields().Add(Row("ID", "ID"));
+    m_project.CompFields().Add(Row("NAME", "NAME"));
+    m_project.Engine().SetOrderByKeys(true);
+    const std::string path = m_project.StartCompareToDataset(m_folder.Path("out.tsv"));
+    EXPECT_EQ(m_project.ResultRows(), 3);
+    EXPECT_EQ(ReadText(path), "db_compstate\ts_ID\td_ID\ts_NAME\td_NAME\r\n"
+                              "3\t1\t1\ta\tA\r\n"
+                              "2\t4\t\td\t\r\n"
+                              "1\t\t6\t\tf\r\n");
+    EXPECT_EQ(m_project.ResultDataSet().RecordCount(), 3);
 }
 
 } // namespace

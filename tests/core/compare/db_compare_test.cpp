@@ -37,6 +37,7 @@ const char *Kind(TFindResult r)
 struct Recorder {
     TDBCompare compare;
     std::vector<std::string> events;
+    int restarts = 0;
     std::string key = "K";
 
     Recorder(engine::Dataset &source, engine::Dataset &dest, std::vector<std::string> keys,
@@ -51,6 +52,10 @@ struct Recorder {
         };
         compare.OnFirst = [this](TDBCompare &) { events.push_back("first"); };
         compare.OnLast = [this](TDBCompare &) { events.push_back("last"); };
+        compare.OnRestart = [this](TDBCompare &) {
+            events.clear(); // what was reported before is void
+            ++restarts;
+        };
     }
     std::string Where(TDBCompare &c) const
     {
@@ -368,9 +373,19 @@ TEST(CompareOrderByKeys, SqlTablesWalkByRowIdOnlyWhenThatIsTheKeyOrder)
     r.compare.SetOrderByKeys(true);
     r.compare.FindFirst();
     EXPECT_EQ(r.events, (std::vector<std::string>{"first", "V:B/B", "D:C/D", "S:E/D"}));
+    // The walk took both tables by row id, found the destination out of order after it had
+    // reported "D:A/E" and more, and started over once.
+    EXPECT_EQ(r.restarts, 1);
     // Neither needed an order: the destination's primary key gives the walk's.
     EXPECT_EQ(source->IndexFieldNames(), "");
     EXPECT_EQ(dest->IndexFieldNames(), "");
+    // Walked backward the same way: the same differences from the end, one restart.
+    Recorder back(*source, *dest, {"K;K"}, {"V;V"});
+    back.compare.SetContinueLocate(true);
+    back.compare.SetOrderByKeys(true);
+    back.compare.FindLast();
+    EXPECT_EQ(back.events, (std::vector<std::string>{"last", "S:C/D", "D:C/B", "V:B/B"}));
+    EXPECT_EQ(back.restarts, 1);
     // Stepping on keeps the row-id walk of the source and finds the same differences.
     Recorder steps(*source, *dest, {"K;K"}, {"V;V"});
     steps.compare.SetOrderByKeys(true);

@@ -5,6 +5,7 @@
 
 #include "engine/error.h"
 #include "engine/session.h"
+#include "engine/sql/keyset_cursor.h"
 #include "engine/sql/query_dataset.h"
 #include "engine/sql/sqlite_connection.h"
 
@@ -389,6 +390,39 @@ TEST_F(SqliteTest, StorageOrderReadsByRowIdAndStillFindsEditedRecords)
     auto people = m_db->NewQuery("SELECT * FROM people");
     people->Open();
     EXPECT_FALSE(people->PreferStorageOrder(true));
+}
+
+// Windows of a keyset grow while it is read forward; every row is the same however it is
+// reached: forward, backward, by jumps into and around grown windows, with dense keys (row N
+// found by key arithmetic) and sparse ones (found by a sample of keys).
+TEST_F(SqliteTest, KeysetRowsAreTheSameForwardBackwardAndByJumps)
+{
+    for (const int step : {1, 3}) {
+        SCOPED_TRACE(step);
+        m_db->Execute("DROP TABLE IF EXISTS k");
+        m_db->Execute("CREATE TABLE k (id INTEGER PRIMARY KEY, name TEXT)");
+        m_db->Execute("WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < "
+                      "19999) INSERT INTO k SELECT 7 + i * " +
+                      std::to_string(step) + ", 'n' || i FROM s");
+        KeysetCursor cursor(*m_db, "k", "id", "", {});
+        ASSERT_EQ(cursor.RowCount(), 20000);
+        std::vector<Value> row;
+        auto check = [&](std::int64_t r) {
+            cursor.ReadRow(r, row);
+            ASSERT_EQ(row.size(), 2u);
+            ASSERT_EQ(row[0].ToInt(), 7 + r * step) << r;
+            ASSERT_EQ(row[1].ToText(), "n" + std::to_string(r)) << r;
+        };
+        for (std::int64_t r = 0; r < 20000; ++r)
+            check(r);
+        for (std::int64_t r = 19999; r >= 0; r -= 7)
+            check(r);
+        for (const std::int64_t r : {255, 256, 257, 9000, 1, 19999, 12345, 767, 768, 0})
+            check(r);
+        for (std::int64_t r = 9000; r < 14000; ++r) // reading on from a jump grows again
+            check(r);
+        EXPECT_THROW(cursor.ReadRow(20000, row), Error);
+    }
 }
 
 TEST_F(SqliteTest, TableNamesAndMissingTables)
