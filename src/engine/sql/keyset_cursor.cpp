@@ -32,8 +32,7 @@ void KeysetCursor::ReadRow(std::int64_t row, std::vector<Value> &out)
     const auto i = static_cast<std::size_t>(row - w.first);
     if (i >= w.rows.size())
         throw Error(kErrGeneral, "The result changed while it was read");
-    const std::vector<Value> &values = w.rows[i]; // the fields, then the key
-    out.assign(values.begin(), values.end() - 1);
+    out = w.rows[i];
 }
 
 std::optional<Value> KeysetCursor::StartKey(std::int64_t index, bool &after)
@@ -130,17 +129,23 @@ const KeysetCursor::Window &KeysetCursor::WindowFor(std::int64_t row)
     w.first = first;
     w.limit = limit;
     // Read once forward: stepped straight, neither counted nor cached by the statement's
-    // cursor, into the rows of the window this one replaces (each row keeps the key last).
+    // cursor, into the rows of the window this one replaces. Only the last row a full window
+    // can have is read with its key, after which the next window starts.
     std::size_t n = 0;
     for (;; ++n) {
         if (n == w.rows.size())
             w.rows.emplace_back();
-        if (!cursor->TryReadSparse(static_cast<std::int64_t>(n), w.rows[n]))
+        const bool last = static_cast<std::int64_t>(n) + 1 == limit;
+        std::vector<Value> &values = w.rows[n];
+        if (!cursor->TryReadSparse(static_cast<std::int64_t>(n), values,
+                                   last ? SqlCursor::kAllColumns : m_fields.size()))
             break;
+        if (last) {
+            w.lastKey = std::move(values.back());
+            values.pop_back();
+        }
     }
     w.rows.resize(n);
-    if (n > 0)
-        w.lastKey = w.rows.back().back();
     return w;
 }
 

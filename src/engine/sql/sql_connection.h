@@ -57,10 +57,16 @@ public:
     }
     // Reads row on a forward walk that wants only some rows (every 256th of an order's
     // sample): a cursor that can steps over the rows before it without reading their values.
-    // Rows asked for must grow; false beyond the end.
-    virtual bool TryReadSparse(std::int64_t row, std::vector<Value> &out)
+    // Rows asked for must grow; false beyond the end. Only the first columns are read.
+    static constexpr std::size_t kAllColumns = static_cast<std::size_t>(-1);
+    virtual bool TryReadSparse(std::int64_t row, std::vector<Value> &out,
+                               std::size_t columns = kAllColumns)
     {
-        return TryReadRow(row, out);
+        if (!TryReadRow(row, out))
+            return false;
+        if (out.size() > columns)
+            out.resize(columns);
+        return true;
     }
     // How to count the rows where the caller can count more cheaply (a COUNT(*) of the table
     // without the ORDER BY of the statement): RowCount asks it once, when first needed.

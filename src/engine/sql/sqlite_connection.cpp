@@ -56,40 +56,61 @@ void SizeOf(const std::string &type, int &size, int &precision)
         precision = std::atoi(type.c_str() + comma + 1);
 }
 
+// How the values of a column are read: as SQLite holds them, or converted for a declared
+// Boolean, date/time or money column.
+enum class ReadAs : std::uint8_t { Stored, Boolean, DateTime, Currency };
+
+ReadAs ReadAsOf(FieldType type)
+{
+    if (type == FieldType::ftBoolean)
+        return ReadAs::Boolean;
+    if (type == FieldType::ftCurrency)
+        return ReadAs::Currency;
+    return IsDateTimeType(type) ? ReadAs::DateTime : ReadAs::Stored;
+}
+
 // Reads column i of the current row as the field's kind of value. The column's value is
 // taken once and read through (each column call would look the column up again); reading an
 // unprotected value is safe here since a connection is never used by two threads at once
 // (it is opened without its own mutex).
-void ReadColumn(sqlite3_stmt *stmt, int i, FieldType type, Value &out)
+void ReadColumn(sqlite3_stmt *stmt, int i, ReadAs as, Value &out)
 {
     sqlite3_value *value = sqlite3_column_value(stmt, i);
     const int kind = sqlite3_value_type(value);
-    if (kind == SQLITE_NULL) {
-        out.SetNull();
-        return;
-    }
     auto text = [value] {
         const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
         return std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(value)));
     };
-    if (type == FieldType::ftBoolean && kind == SQLITE_INTEGER) {
-        out.SetBool(sqlite3_value_int64(value) != 0);
-        return;
-    }
-    if (IsDateTimeType(type) && kind == SQLITE_TEXT) {
-        const std::string_view t = text();
-        if (const auto d = ParseDateTime(t)) {
-            out.SetDateTime(*d);
+    switch (as) {
+    case ReadAs::Stored:
+        break;
+    case ReadAs::Boolean:
+        if (kind == SQLITE_INTEGER) {
+            out.SetBool(sqlite3_value_int64(value) != 0);
             return;
         }
-        out.SetText(t);
-        return;
-    }
-    if (type == FieldType::ftCurrency && (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT)) {
-        out.SetCurrency(Currency::FromDouble(sqlite3_value_double(value)));
-        return;
+        break;
+    case ReadAs::DateTime:
+        if (kind == SQLITE_TEXT) {
+            const std::string_view t = text();
+            if (const auto d = ParseDateTime(t))
+                out.SetDateTime(*d);
+            else
+                out.SetText(t);
+            return;
+        }
+        break;
+    case ReadAs::Currency:
+        if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) {
+            out.SetCurrency(Currency::FromDouble(sqlite3_value_double(value)));
+            return;
+        }
+        break;
     }
     switch (kind) {
+    case SQLITE_NULL:
+        out.SetNull();
+        return;
     case SQLITE_INTEGER:
         out.SetInt(sqlite3_value_int64(value));
         return;
@@ -139,17 +160,25 @@ public:
             if (const char *table = sqlite3_column_table_name(stmt, i))
                 if (const char *col = sqlite3_column_origin_name(stmt, i))
                     def.origin = std::string(table) + "." + col;
+            m_readAs.push_back(ReadAsOf(def.type));
             m_fields.push_back(def);
             m_typed.push_back(decl != nullptr && *decl != '\0');
         }
-        // Columns without a declared type (expressions) take the type of their first value.
-        if (std::find(m_typed.begin(), m_typed.end(), false) != m_typed.end())
-            InferTypes();
+        m_untyped = std::find(m_typed.begin(), m_typed.end(), false) != m_typed.end();
         m_countSql = std::move(countSql);
         m_params = std::move(params);
     }
 
-    const std::vector<FieldDef> &Fields() const override { return m_fields; }
+    const std::vector<FieldDef> &Fields() const override
+    {
+        // Columns without a declared type (expressions) take the type of their first value,
+        // found when the fields are first asked for: reading a value needs no type for them.
+        if (m_untyped) {
+            m_untyped = false;
+            const_cast<SqliteCursor *>(this)->InferTypes();
+        }
+        return m_fields;
+    }
 
     std::int64_t RowCount() override
     {
@@ -200,7 +229,8 @@ public:
         return true;
     }
 
-    bool TryReadSparse(std::int64_t row, std::vector<Value> &out) override
+    bool TryReadSparse(std::int64_t row, std::vector<Value> &out,
+                       std::size_t columns = kAllColumns) override
     {
         if (row < m_next)
             return TryReadRow(row, out);
@@ -210,9 +240,9 @@ public:
         if (!Step())
             return false;
         // Every value is set below: the values already there keep their text buffers.
-        out.resize(m_fields.size());
-        for (std::size_t i = 0; i < m_fields.size(); ++i)
-            ReadColumn(m_stmt.get(), static_cast<int>(i), m_fields[i].type, out[i]);
+        out.resize(std::min(columns, m_fields.size()));
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ReadColumn(m_stmt.get(), static_cast<int>(i), m_readAs[i], out[i]);
         return true;
     }
 
@@ -283,7 +313,7 @@ private:
         while (static_cast<std::int64_t>(rows.size()) < kBlockRows && Step()) {
             std::vector<Value> row(fieldCount);
             for (std::size_t i = 0; i < fieldCount; ++i)
-                ReadColumn(m_stmt.get(), static_cast<int>(i), m_fields[i].type, row[i]);
+                ReadColumn(m_stmt.get(), static_cast<int>(i), m_readAs[i], row[i]);
             rows.push_back(std::move(row));
         }
         if (m_blocks.size() >= kCachedBlocks) {
@@ -298,6 +328,8 @@ private:
     Statement m_stmt;
     std::vector<FieldDef> m_fields;
     std::vector<bool> m_typed;
+    std::vector<ReadAs> m_readAs;   // by column, from the declared type
+    mutable bool m_untyped = false; // types of untyped columns not yet inferred
     std::string m_countSql;
     std::vector<Value> m_params;
     std::int64_t m_count = -1;
