@@ -11,7 +11,7 @@ KeysetCursor::KeysetCursor(SqlConnection &connection, std::string table, std::st
       m_condition(std::move(condition)), m_params(std::move(params))
 {
     // The fields as the first window's statement gives them, without the key read last.
-    WindowFor(0);
+    WindowAt(0);
 }
 
 std::int64_t KeysetCursor::RowCount()
@@ -28,8 +28,8 @@ void KeysetCursor::ReadRow(std::int64_t row, std::vector<Value> &out)
 {
     if (row < 0 || row >= RowCount())
         throw Error(kErrGeneral, "Row " + std::to_string(row) + " is outside the result");
-    const Window &w = WindowFor(row);
-    const auto i = static_cast<std::size_t>(row - w.first);
+    const Window &w = WindowAt(row / kWindowRows);
+    const auto i = static_cast<std::size_t>(row % kWindowRows);
     if (i >= w.rows.size())
         throw Error(kErrGeneral, "The result changed while it was read");
     out = w.rows[i];
@@ -40,6 +40,12 @@ std::optional<Value> KeysetCursor::StartKey(std::int64_t index, bool &after)
     after = false;
     if (index == 0)
         return std::nullopt;
+    // Reading on from the window before: the first key after its last.
+    for (const Window &w : m_windows)
+        if (w.index == index - 1 && static_cast<std::int64_t>(w.rows.size()) == kWindowRows) {
+            after = true;
+            return w.lastKey;
+        }
     if (!m_denseChecked) {
         m_denseChecked = true;
         if (m_condition.empty()) {
@@ -74,39 +80,17 @@ void KeysetCursor::ReadSample()
     }
 }
 
-const KeysetCursor::Window &KeysetCursor::WindowFor(std::int64_t row)
+const KeysetCursor::Window &KeysetCursor::WindowAt(std::int64_t index)
 {
-    if (m_lastUsed < m_windows.size()) {
-        const Window &w = m_windows[m_lastUsed];
-        if (w.first <= row && row < w.first + static_cast<std::int64_t>(w.rows.size()))
-            return w;
-    }
-    const Window *before = nullptr; // a full window that ends right before the row
-    for (std::size_t k = 0; k < m_windows.size(); ++k) {
-        const Window &w = m_windows[k];
-        const auto end = w.first + static_cast<std::int64_t>(w.rows.size());
-        if (w.first <= row && row < end) {
+    if (m_lastUsed < m_windows.size() && m_windows[m_lastUsed].index == index)
+        return m_windows[m_lastUsed];
+    for (std::size_t k = 0; k < m_windows.size(); ++k)
+        if (m_windows[k].index == index) {
             m_lastUsed = k;
-            return w;
+            return m_windows[k];
         }
-        if (end == row && !w.rows.empty() && static_cast<std::int64_t>(w.rows.size()) == w.limit)
-            before = &w;
-    }
-    const auto columns = std::max<std::int64_t>(1, static_cast<std::int64_t>(m_fields.size()));
-    std::int64_t first = row - row % kWindowRows;
-    std::int64_t limit = kWindowRows;
     bool after = false;
-    std::optional<Value> start;
-    if (before != nullptr) {
-        // Reading on: the keys after the last one before, in a window twice as large.
-        first = row;
-        limit = std::max(kWindowRows,
-                         std::min({before->limit * 2, kMaxWindowRows, kMaxWindowValues / columns}));
-        start = before->lastKey;
-        after = true;
-    } else {
-        start = StartKey(first / kWindowRows, after);
-    }
+    const std::optional<Value> start = StartKey(index, after);
     std::vector<Value> params = m_params;
     std::string where = m_condition;
     if (start) {
@@ -116,7 +100,7 @@ const KeysetCursor::Window &KeysetCursor::WindowFor(std::int64_t row)
     }
     auto cursor = m_connection.OpenCursor(
         "SELECT *, " + m_key + " FROM " + m_table + (where.empty() ? "" : " WHERE " + where) +
-            " ORDER BY " + m_key + " LIMIT " + std::to_string(limit),
+            " ORDER BY " + m_key + " LIMIT " + std::to_string(kWindowRows),
         params);
     if (m_fields.empty()) {
         m_fields = cursor->Fields();
@@ -126,16 +110,15 @@ const KeysetCursor::Window &KeysetCursor::WindowFor(std::int64_t row)
         m_windows.emplace_back();
     m_lastUsed = m_nextWindow++ % m_windows.size();
     Window &w = m_windows[m_lastUsed];
-    w.first = first;
-    w.limit = limit;
+    w.index = index;
     // Read once forward: stepped straight, neither counted nor cached by the statement's
     // cursor, into the rows of the window this one replaces. Only the last row a full window
     // can have is read with its key, after which the next window starts.
     std::size_t n = 0;
-    for (;; ++n) {
+    for (; n < static_cast<std::size_t>(kWindowRows); ++n) {
         if (n == w.rows.size())
             w.rows.emplace_back();
-        const bool last = static_cast<std::int64_t>(n) + 1 == limit;
+        const bool last = static_cast<std::int64_t>(n) + 1 == kWindowRows;
         std::vector<Value> &values = w.rows[n];
         if (!cursor->TryReadSparse(static_cast<std::int64_t>(n), values,
                                    last ? SqlCursor::kAllColumns : m_fields.size()))

@@ -3,9 +3,9 @@
 // reached without stepping through the rows before it. Row N's window starts at key
 // min + N when the keys are dense integers (min and max agree with the count), otherwise at
 // a key of a sparse sample (every window's first key, read once in one pass of keys only).
-// A window read right after the one before it starts after that one's last key and grows
-// while the reading goes on forward, so that a walk over the whole table costs few
-// statements.
+// A window read right after the one before it starts after that one's last key. Windows stay
+// small, so that a walk over the table reads rows that are still in the processor's cache;
+// the connection keeps the one statement they all run.
 #pragma once
 
 #include "engine/sql/sql_connection.h"
@@ -29,18 +29,14 @@ public:
     void ReadRow(std::int64_t row, std::vector<Value> &out) override;
 
     static constexpr std::int64_t kWindowRows = 256;
-    // A window grows up to this many rows, and no further than this many values.
-    static constexpr std::int64_t kMaxWindowRows = 4096;
-    static constexpr std::int64_t kMaxWindowValues = 32768;
 
 private:
     struct Window {
-        std::int64_t first = -1; // the row of rows[0]
-        std::int64_t limit = 0;  // the rows asked for: fewer came when the result ended
+        std::int64_t index = -1;
         std::vector<std::vector<Value>> rows;
-        Value lastKey;
+        Value lastKey; // set when the window is full
     };
-    const Window &WindowFor(std::int64_t row);
+    const Window &WindowAt(std::int64_t index);
     // The key the window starts at (nullopt: the first window) and whether it is the first
     // key after it rather than the key itself.
     std::optional<Value> StartKey(std::int64_t index, bool &after);

@@ -1,6 +1,8 @@
 // The SQLite driver: statements, cursors with cached blocks of rows, tables, bulk inserts.
 #include "engine/sql/sqlite_connection.h"
 
+#include "engine/sql/sqlite_statement_cache.h"
+
 #include "engine/date_time.h"
 #include "engine/error.h"
 #include "engine/sql/sql_compare.h"
@@ -141,6 +143,12 @@ public:
         sqlite3_finalize(m_stmt);
         m_stmt = s;
     }
+    sqlite3_stmt *release()
+    {
+        sqlite3_stmt *s = m_stmt;
+        m_stmt = nullptr;
+        return s;
+    }
 
 private:
     sqlite3_stmt *m_stmt;
@@ -150,8 +158,11 @@ private:
 // stepped again to reach a row behind it.
 class SqliteCursor final : public SqlCursor {
 public:
-    SqliteCursor(sqlite3 *db, sqlite3_stmt *stmt, std::string countSql, std::vector<Value> params)
-        : m_db(db), m_stmt(stmt)
+    // The statement goes back to the cache (when given) for the next cursor of its text.
+    SqliteCursor(sqlite3 *db, sqlite3_stmt *stmt, std::string countSql, std::vector<Value> params,
+                 std::shared_ptr<SqliteStatementCache> cache, std::string sql)
+        : m_db(db), m_stmt(stmt), m_cache(std::move(cache)), m_sql(std::move(sql)),
+          m_generation(m_cache ? m_cache->Generation() : 0)
     {
         const int n = sqlite3_column_count(stmt);
         for (int i = 0; i < n; ++i) {
@@ -168,6 +179,14 @@ public:
         m_countSql = std::move(countSql);
         m_params = std::move(params);
     }
+
+    ~SqliteCursor() override
+    {
+        if (m_cache)
+            m_cache->Give(std::move(m_sql), m_stmt.release(), m_generation);
+    }
+    SqliteCursor(const SqliteCursor &) = delete;
+    SqliteCursor &operator=(const SqliteCursor &) = delete;
 
     const std::vector<FieldDef> &Fields() const override
     {
@@ -326,6 +345,9 @@ private:
 
     sqlite3 *m_db;
     Statement m_stmt;
+    std::shared_ptr<SqliteStatementCache> m_cache;
+    std::string m_sql;
+    std::size_t m_generation;
     std::vector<FieldDef> m_fields;
     std::vector<bool> m_typed;
     std::vector<ReadAs> m_readAs;   // by column, from the declared type
@@ -531,6 +553,7 @@ void SqliteConnection::Connect()
     sqlite3_extended_result_codes(db, 1);
     sqlite3_create_collation_v2(db, kNoCaseCollation, SQLITE_UTF8, nullptr, CompareNoCase, nullptr);
     m_db = db;
+    m_statements = std::make_shared<SqliteStatementCache>(db);
     try {
         Execute("PRAGMA mmap_size = " + std::to_string(kMmapBytes));
         AfterConnect();
@@ -544,6 +567,10 @@ void SqliteConnection::Disconnect()
 {
     if (!m_db)
         return;
+    if (m_statements) {
+        m_statements->Close();
+        m_statements.reset();
+    }
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
@@ -664,6 +691,9 @@ TableInfo SqliteConnection::DescribeTable(const std::string &table)
 
 std::int64_t SqliteConnection::Execute(const std::string &sql, const std::vector<Value> &params)
 {
+    // A statement run here may change the schema that kept statements were planned for.
+    if (m_statements)
+        m_statements->Clear();
     std::size_t offset = 0;
     std::int64_t changed = 0;
     while (offset < sql.size()) {
@@ -689,10 +719,13 @@ std::int64_t SqliteConnection::Execute(const std::string &sql, const std::vector
 std::unique_ptr<SqlCursor> SqliteConnection::OpenCursor(const std::string &sql,
                                                         const std::vector<Value> &params)
 {
-    std::size_t offset = 0;
-    sqlite3_stmt *stmt = Prepare(sql, offset);
-    if (!stmt)
-        throw Error(kErrSql, "The SQL text holds no statement");
+    sqlite3_stmt *stmt = m_statements ? m_statements->Take(sql) : nullptr;
+    if (!stmt) {
+        std::size_t offset = 0;
+        stmt = Prepare(sql, offset);
+        if (!stmt)
+            throw Error(kErrSql, "The SQL text holds no statement");
+    }
     try {
         SqliteBindParams(stmt, params);
     } catch (...) {
@@ -709,7 +742,8 @@ std::unique_ptr<SqlCursor> SqliteConnection::OpenCursor(const std::string &sql,
         (head.compare(firstWord, 6, "SELECT") == 0 || head.compare(firstWord, 4, "WITH") == 0 ||
          head.compare(firstWord, 6, "VALUES") == 0))
         countSql = "SELECT COUNT(*) FROM (" + body + "\n)";
-    return std::make_unique<SqliteCursor>(m_db, stmt, std::move(countSql), params);
+    return std::make_unique<SqliteCursor>(m_db, stmt, std::move(countSql), params, m_statements,
+                                          sql);
 }
 
 std::int64_t SqliteConnection::LastInsertRowId() const

@@ -3,10 +3,14 @@
 
 #include "engine/sql/sql_connection.h"
 
+#include <memory>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace vellum::engine {
+
+class SqliteStatementCache;
 
 // The field type of an SQLite declared column type ("VARCHAR(20)" -> ftString of 20, ...).
 FieldDef SqliteFieldDef(const std::string &name, const std::string &declaredType);
@@ -56,6 +60,8 @@ protected:
 
 private:
     sqlite3 *m_db = nullptr;
+    // Shared with the cursors, which give their statements back when they end.
+    std::shared_ptr<SqliteStatementCache> m_statements;
 };
 
 // Binds the values to the statement's parameters 1..n; throws for a count mismatch.

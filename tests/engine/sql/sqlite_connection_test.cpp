@@ -392,9 +392,9 @@ TEST_F(SqliteTest, StorageOrderReadsByRowIdAndStillFindsEditedRecords)
     EXPECT_FALSE(people->PreferStorageOrder(true));
 }
 
-// Windows of a keyset grow while it is read forward; every row is the same however it is
-// reached: forward, backward, by jumps into and around grown windows, with dense keys (row N
-// found by key arithmetic) and sparse ones (found by a sample of keys).
+// Every row of a keyset is the same however it is reached: forward (each window after the
+// last key of the one before), backward, by jumps, with dense keys (row N found by key
+// arithmetic) and sparse ones (found by a sample of keys).
 TEST_F(SqliteTest, KeysetRowsAreTheSameForwardBackwardAndByJumps)
 {
     for (const int step : {1, 3}) {
@@ -419,10 +419,44 @@ TEST_F(SqliteTest, KeysetRowsAreTheSameForwardBackwardAndByJumps)
             check(r);
         for (const std::int64_t r : {255, 256, 257, 9000, 1, 19999, 12345, 767, 768, 0})
             check(r);
-        for (std::int64_t r = 9000; r < 14000; ++r) // reading on from a jump grows again
+        for (std::int64_t r = 9000; r < 14000; ++r) // reading on from a jump
             check(r);
         EXPECT_THROW(cursor.ReadRow(20000, row), Error);
     }
+}
+
+// Statements are kept between cursors of one text, never across a change of the schema, be
+// it made by this connection or by another one.
+TEST_F(SqliteTest, KeptStatementsFollowTheSchema)
+{
+    const std::string sql = "SELECT * FROM people WHERE id > ?";
+    auto columns = [&] {
+        auto cursor = m_db->OpenCursor(sql, {Value::Int(1)});
+        std::vector<Value> row;
+        EXPECT_TRUE(cursor->TryReadSparse(0, row));
+        EXPECT_EQ(row.size(), cursor->Fields().size());
+        return cursor->Fields().size();
+    };
+    EXPECT_EQ(columns(), 6u);
+    EXPECT_EQ(columns(), 6u); // the kept statement, with another binding
+    m_db->Execute("ALTER TABLE people ADD COLUMN extra TEXT");
+    EXPECT_EQ(columns(), 7u);
+    SqliteConnection other(
+        Alias{"other", {{"DRIVER", "SQLITE"}, {"DATABASE", m_dir.Path("test.sqlite")}}});
+    other.Connect();
+    other.Execute("ALTER TABLE people ADD COLUMN more TEXT");
+    EXPECT_EQ(columns(), 8u);
+    // Two cursors of one text at once each have a statement of their own.
+    auto a = m_db->OpenCursor(sql, {Value::Int(0)});
+    auto b = m_db->OpenCursor(sql, {Value::Int(2)});
+    std::vector<Value> rowA, rowB;
+    ASSERT_TRUE(a->TryReadSparse(0, rowA));
+    ASSERT_TRUE(b->TryReadSparse(0, rowB));
+    EXPECT_EQ(rowA[0].ToInt(), 1);
+    EXPECT_EQ(rowB[0].ToInt(), 3);
+    // A cursor that outlives its connection ends without harm.
+    m_db->Disconnect();
+    a.reset();
 }
 
 TEST_F(SqliteTest, TableNamesAndMissingTables)
