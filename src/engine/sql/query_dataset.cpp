@@ -563,7 +563,7 @@ RecordId QueryDataset::FindRecordByKey(const std::vector<Value> &key) const
 
 void QueryDataset::ReadRecord(RecordId id, RecordBuffer &buf) const
 {
-    const auto it = m_changed.find(id);
+    const auto it = m_changed.empty() ? m_changed.end() : m_changed.find(id);
     if (it != m_changed.end())
         buf.values = it->second;
     else

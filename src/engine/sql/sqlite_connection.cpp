@@ -164,18 +164,8 @@ public:
         : m_db(db), m_stmt(stmt), m_cache(std::move(cache)), m_sql(std::move(sql)),
           m_generation(m_cache ? m_cache->Generation() : 0)
     {
-        const int n = sqlite3_column_count(stmt);
-        for (int i = 0; i < n; ++i) {
-            const char *decl = sqlite3_column_decltype(stmt, i);
-            FieldDef def = SqliteFieldDef(sqlite3_column_name(stmt, i), decl ? decl : "");
-            if (const char *table = sqlite3_column_table_name(stmt, i))
-                if (const char *col = sqlite3_column_origin_name(stmt, i))
-                    def.origin = std::string(table) + "." + col;
-            m_readAs.push_back(ReadAsOf(def.type));
-            m_fields.push_back(def);
-            m_typed.push_back(decl != nullptr && *decl != '\0');
-        }
-        m_untyped = std::find(m_typed.begin(), m_typed.end(), false) != m_typed.end();
+        m_prepares = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+        DescribeColumns();
         m_countSql = std::move(countSql);
         m_params = std::move(params);
     }
@@ -190,11 +180,18 @@ public:
 
     const std::vector<FieldDef> &Fields() const override
     {
+        auto *self = const_cast<SqliteCursor *>(this);
+        // The columns are those of the schema as it is once the statement has run (a schema
+        // changed by another connection makes the first step plan the statement again).
+        if (!m_stepped) {
+            self->Rewind();
+            self->Step();
+        }
         // Columns without a declared type (expressions) take the type of their first value,
         // found when the fields are first asked for: reading a value needs no type for them.
         if (m_untyped) {
             m_untyped = false;
-            const_cast<SqliteCursor *>(this)->InferTypes();
+            self->InferTypes();
         }
         return m_fields;
     }
@@ -251,8 +248,13 @@ public:
     bool TryReadSparse(std::int64_t row, std::vector<Value> &out,
                        std::size_t columns = kAllColumns) override
     {
-        if (row < m_next)
-            return TryReadRow(row, out);
+        if (row < m_next) {
+            if (!TryReadRow(row, out))
+                return false;
+            if (out.size() > columns)
+                out.resize(columns);
+            return true;
+        }
         while (m_next < row)
             if (!Step())
                 return false;
@@ -266,6 +268,26 @@ public:
     }
 
 private:
+    void DescribeColumns()
+    {
+        m_fields.clear();
+        m_readAs.clear();
+        m_typed.clear();
+        sqlite3_stmt *stmt = m_stmt.get();
+        const int n = sqlite3_column_count(stmt);
+        for (int i = 0; i < n; ++i) {
+            const char *decl = sqlite3_column_decltype(stmt, i);
+            FieldDef def = SqliteFieldDef(sqlite3_column_name(stmt, i), decl ? decl : "");
+            if (const char *table = sqlite3_column_table_name(stmt, i))
+                if (const char *col = sqlite3_column_origin_name(stmt, i))
+                    def.origin = std::string(table) + "." + col;
+            m_readAs.push_back(ReadAsOf(def.type));
+            m_fields.push_back(def);
+            m_typed.push_back(decl != nullptr && *decl != '\0');
+        }
+        m_untyped = std::find(m_typed.begin(), m_typed.end(), false) != m_typed.end();
+    }
+
     void InferTypes()
     {
         Rewind();
@@ -302,6 +324,11 @@ private:
         if (m_atEnd)
             return false;
         const int rc = sqlite3_step(m_stmt.get());
+        if (!m_stepped && (rc == SQLITE_ROW || rc == SQLITE_DONE)) {
+            m_stepped = true;
+            if (sqlite3_stmt_status(m_stmt.get(), SQLITE_STMTSTATUS_REPREPARE, 0) != m_prepares)
+                DescribeColumns();
+        }
         if (rc == SQLITE_ROW) {
             ++m_next;
             return true;
@@ -352,6 +379,8 @@ private:
     std::vector<bool> m_typed;
     std::vector<ReadAs> m_readAs;   // by column, from the declared type
     mutable bool m_untyped = false; // types of untyped columns not yet inferred
+    int m_prepares = 0;             // the statement's plannings when the columns were read
+    bool m_stepped = false;         // the columns were checked after a first step
     std::string m_countSql;
     std::vector<Value> m_params;
     std::int64_t m_count = -1;
@@ -553,7 +582,7 @@ void SqliteConnection::Connect()
     sqlite3_extended_result_codes(db, 1);
     sqlite3_create_collation_v2(db, kNoCaseCollation, SQLITE_UTF8, nullptr, CompareNoCase, nullptr);
     m_db = db;
-    m_statements = std::make_shared<SqliteStatementCache>(db);
+    m_statements = std::make_shared<SqliteStatementCache>();
     try {
         Execute("PRAGMA mmap_size = " + std::to_string(kMmapBytes));
         AfterConnect();

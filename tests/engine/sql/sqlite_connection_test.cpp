@@ -445,7 +445,10 @@ TEST_F(SqliteTest, KeptStatementsFollowTheSchema)
         Alias{"other", {{"DRIVER", "SQLITE"}, {"DATABASE", m_dir.Path("test.sqlite")}}});
     other.Connect();
     other.Execute("ALTER TABLE people ADD COLUMN more TEXT");
+    EXPECT_EQ(m_db->OpenCursor(sql, {Value::Int(1)})->Fields().size(), 8u); // asked first
     EXPECT_EQ(columns(), 8u);
+    other.Execute("ALTER TABLE people ADD COLUMN most TEXT");
+    EXPECT_EQ(columns(), 9u);
     // Two cursors of one text at once each have a statement of their own.
     auto a = m_db->OpenCursor(sql, {Value::Int(0)});
     auto b = m_db->OpenCursor(sql, {Value::Int(2)});
