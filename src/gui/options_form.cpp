@@ -11,6 +11,7 @@
 #include "gui/icon_sets.h"
 #include "gui/intro_form.h"
 #include "gui/select_directory.h"
+#include "gui/widget_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,11 +44,6 @@ constexpr const char *kDefaultPageRows[] = {"PanView|Options|View|24",
 // The designed texts of the folder grid; OPTIONS_STRGRIDDIR replaces its non-blank cells.
 constexpr const char *kFolderGridRows[] = {"Setting|Folder", "Input folder", "Output folder",
                                            "Wallpaper picture"};
-
-QString Q(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 // A strip running from the gradient colour to the window colour.
 class GradientSample : public QWidget {

@@ -5,6 +5,7 @@
 #include "core/datasources/chooser_texts.h"
 #include "gui/guarded.h"
 #include "gui/options_form.h"
+#include "gui/widget_text.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -32,11 +33,6 @@ constexpr std::array kPanels = {"AdvScr_DBS1", "AdvScr_DBS2", "AdvScr_DBS3"};
 
 // "Space" rather than a blank: a blank value would read back as no separator.
 constexpr std::array kSeparators = {"Tab", ";", ",", ".", "Space", "|"};
-
-QString Q(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 std::string S(const QString &text)
 {

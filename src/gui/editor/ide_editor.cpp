@@ -9,6 +9,7 @@
 #include "gui/editor/code_editor.h"
 #include "gui/lx_status_bar.h"
 #include "gui/message_translator.h"
+#include "gui/widget_text.h"
 
 #include <Qsci/qsciprinter.h>
 
@@ -43,11 +44,6 @@ namespace {
 QString Tr(const char *text)
 {
     return QCoreApplication::translate("TFAlt_ide_editor", text);
-}
-
-QString Q(const std::string &text)
-{
-    return QString::fromStdString(text);
 }
 
 enum Syntax { SqlSyntax, PascalSyntax, GeneralSyntax };

@@ -4,6 +4,7 @@
 
 #include "gui/editor/code_editor.h"
 #include "gui/lx_status_bar.h"
+#include "gui/widget_text.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -20,11 +21,6 @@ namespace {
 QString Tr(const char *text)
 {
     return QCoreApplication::translate("TFAlt_ide_editor", text);
-}
-
-QString Q(const std::string &text)
-{
-    return QString::fromStdString(text);
 }
 
 } // namespace

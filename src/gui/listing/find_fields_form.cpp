@@ -6,6 +6,7 @@
 #include "core/string_helpers.h"
 #include "gui/grids/db_grid_plus.h"
 #include "gui/guarded.h"
+#include "gui/widget_text.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,11 +27,6 @@ namespace vellum::gui {
 namespace {
 
 enum Column { Marker, FieldName, FindValue, Replacement };
-
-QString Q(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "gui/listing/sort_table_form.h"
 
 #include "gui/guarded.h"
+#include "gui/widget_text.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -16,11 +17,6 @@
 namespace vellum::gui {
 
 namespace {
-
-QString Q(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "gui/lx_status_bar.h"
 #include "gui/main_form.h"
 #include "gui/projects/field_grids.h"
+#include "gui/widget_text.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -34,11 +35,6 @@
 namespace vellum::gui {
 
 namespace {
-
-QString Q(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 // The legend shapes of the three kinds of difference.
 const QColor kStateColors[] = {QColor(Qt::green), QColor(Qt::yellow), QColor(Qt::red)};

@@ -14,6 +14,7 @@
 #include "gui/main_form.h"
 #include "gui/message_translator.h"
 #include "gui/projects/field_grids.h"
+#include "gui/widget_text.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -49,11 +50,6 @@
 namespace vellum::gui {
 
 namespace {
-
-QString Q(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 // The window's own messages in the chosen language.
 std::string Tr(const char *text)

@@ -11,6 +11,7 @@
 #include "gui/message_translator.h"
 #include "gui/projects/field_grids.h"
 #include "gui/projects/func_tester_form.h"
+#include "gui/widget_text.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,11 +45,6 @@ constexpr const char *kFieldMime = "application/x-vellum-field";
 std::string Tr(const char *text)
 {
     return TranslateLines("TFTorzsDBImpExp", QString::fromUtf8(text)).toStdString();
-}
-
-QString Q(const std::string &text)
-{
-    return QString::fromStdString(text);
 }
 
 // Shows the stored cells of a conversion row by their names: the kind (column 1) and the two

@@ -9,6 +9,7 @@
 #include "gui/guarded.h"
 #include "gui/main_form.h"
 #include "gui/panel_changer.h"
+#include "gui/widget_text.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -32,11 +33,6 @@
 namespace vellum::gui {
 
 namespace {
-
-QString Q(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 constexpr const char *kMemoText = "<< Memo >>";
 

@@ -14,6 +14,7 @@
 #include "gui/main_form.h"
 #include "gui/projects/sdf_ruler.h"
 #include "gui/projects/sdf_text_view.h"
+#include "gui/widget_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,19 +36,6 @@
 namespace vellum::gui {
 
 namespace {
-
-QString Q(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
-
-QLabel *NewLabel(const char *name, const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setBuddy(buddy);
-    return label;
-}
 
 QToolButton *NewButton(const char *name, const QString &text, QWidget *parent)
 {

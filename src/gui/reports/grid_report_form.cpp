@@ -14,6 +14,7 @@
 #include "gui/options_form.h"
 #include "gui/reports/report_painter.h"
 #include "gui/reports/report_preview.h"
+#include "gui/widget_text.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -39,11 +40,6 @@ namespace {
 constexpr int kFlagColumn = 1;
 constexpr int kLabelColumn = 2;
 constexpr int kWidthColumn = 3;
-
-QString Q(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 // The width cells take a whole number of one to four digits.
 class WidthCellDelegate : public FlagCellDelegate {

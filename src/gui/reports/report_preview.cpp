@@ -11,6 +11,7 @@
 #include "gui/main_form.h"
 #include "gui/reports/report_painter.h"
 #include "gui/reports/report_preview_control.h"
+#include "gui/widget_text.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -33,11 +34,6 @@ namespace {
 QString Tr(const char *text)
 {
     return QCoreApplication::translate("TFAlt_ReportPreview", text);
-}
-
-QString Q(const std::string &text)
-{
-    return QString::fromStdString(text);
 }
 
 QSpinBox *NewSpin(const char *name, int min, int max, int step, int value, const char *tip,

@@ -13,6 +13,7 @@
 #include "gui/projects/torzs_form.h"
 #include "gui/shell_links.h"
 #include "gui/tools/bar_code_scaner.h"
+#include "gui/widget_text.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -47,19 +48,6 @@ constexpr const char *kLogFilter =
 QString Tr(const char *text)
 {
     return QCoreApplication::translate("TFToolBarcodeSel", text);
-}
-
-QString Q(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
-
-QLabel *NewLabel(const char *name, const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setBuddy(buddy);
-    return label;
 }
 
 QToolButton *NewArrow(const char *name, QStyle::StandardPixmap glyph, QWidget *parent)

@@ -9,6 +9,7 @@
 #include "gui/projects/field_grids.h"
 #include "gui/projects/torzs_db_list.h"
 #include "gui/projects/torzs_sdf_creator.h"
+#include "gui/widget_text.h"
 
 #include <QCoreApplication>
 #include <QDrag>
@@ -37,11 +38,6 @@ const QString TFToolDbAliasdrop::kCellMimeType =
     QStringLiteral("application/x-vellum-alias-drop-cell");
 
 namespace {
-
-QString Q(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 QString CellText(const QTableWidget &grid, int row, int column)
 {
@@ -171,14 +167,6 @@ private:
 
     TFToolDbAliasdrop &m_window;
 };
-
-QLabel *NewLabel(const char *name, const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setBuddy(buddy);
-    return label;
-}
 
 QWidget *Labelled(QLabel *label, QWidget *body, QWidget *parent)
 {

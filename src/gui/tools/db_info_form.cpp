@@ -7,6 +7,7 @@
 #include "gui/grids/flag_cell_delegate.h"
 #include "gui/guarded.h"
 #include "gui/options_form.h"
+#include "gui/widget_text.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -30,11 +31,6 @@ namespace vellum::gui {
 
 namespace {
 
-QString Q(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
-
 QTableWidget *NewGrid(const char *name, int columns, QWidget *parent)
 {
     auto *grid = new QTableWidget(0, columns, parent);
@@ -54,14 +50,6 @@ QPlainTextEdit *NewMemo(const char *name, QWidget *parent)
     memo->setReadOnly(true);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     return memo;
-}
-
-QLabel *NewLabel(const char *name, const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setBuddy(buddy);
-    return label;
 }
 
 // The header labels from the first line of a UI text table's section; a blank cell keeps the

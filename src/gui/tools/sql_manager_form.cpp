@@ -20,6 +20,7 @@
 #include "gui/grids/fr_lx_grid.h"
 #include "gui/guarded.h"
 #include "gui/save_form.h"
+#include "gui/widget_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,11 +64,6 @@ constexpr const char *kMemoText = "<< Memo >>";
 constexpr int kMaxFittedColumn = 320;
 constexpr const char *kSqlFileFilter =
     "SQL script file (*.sql)|*.sql|Text file (*.txt)|*.txt|All files (*.*)|*.*";
-
-QString Q(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 QString Tr(const char *text)
 {

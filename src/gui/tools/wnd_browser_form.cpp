@@ -6,6 +6,7 @@
 #include "gui/grids/flag_cell_delegate.h"
 #include "gui/options_form.h"
 #include "gui/save_form.h"
+#include "gui/widget_text.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -25,11 +26,6 @@
 namespace vellum::gui {
 
 namespace {
-
-QString Q(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 struct SortCommand {
     const char *name;
