@@ -272,11 +272,13 @@ std::unique_ptr<TDBCompare::OrderWatch> TDBCompare::WatchOf(Dataset &dataset, bo
 // order the table is stored in first.
 void TDBCompare::OrderIfNeeded(Dataset &dataset, bool sourceSide, bool storageOrder)
 {
+    auto keyName = [&](const Pair &p) {
+        return (sourceSide ? m_source->FieldByName(p.sourceName) : dataset.FieldByName(p.destName))
+            .FieldName();
+    };
     std::string names;
     for (const Pair &p : m_keys)
-        names += (names.empty() ? "" : ";") + (sourceSide ? m_source->FieldByName(p.sourceName)
-                                                          : dataset.FieldByName(p.destName))
-                                                  .FieldName();
+        names += (names.empty() ? "" : ";") + keyName(p);
 
     // Returns the record number (from 1) of the first record out of order, 0 when none.
     auto firstOutOfOrder = [&]() -> std::int64_t {
@@ -303,10 +305,7 @@ void TDBCompare::OrderIfNeeded(Dataset &dataset, bool sourceSide, bool storageOr
         if (!ordered && firstOutOfOrder() != 0) {
             std::vector<engine::OrderField> order;
             for (const Pair &p : m_keys)
-                order.push_back(engine::OrderField{(sourceSide ? m_source->FieldByName(p.sourceName)
-                                                               : dataset.FieldByName(p.destName))
-                                                       .FieldName(),
-                                                   false, false});
+                order.push_back(engine::OrderField{keyName(p), false, false});
             dataset.SetOrder(order);
             if (const std::int64_t bad = firstOutOfOrder(); bad != 0)
                 throw Error("The table \"" + dataset.TableName() +
