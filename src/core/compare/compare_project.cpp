@@ -339,7 +339,7 @@ void CompareProject::WriteResultRow(TFindResult result)
 
 std::string CompareProject::StartCompareToDataset(const std::string &fileName)
 {
-    m_resultRows = 0;
+    m_resultRows = 0; // also when the run fails before its file is written
     std::string path;
     {
         ControlsSuspended suspended{m_source, m_dest};
@@ -356,8 +356,13 @@ std::string CompareProject::StartCompareToDataset(const std::string &fileName)
             title += "\r\n";
         path =
             fileName.empty() ? RandomFileName(TempSubDir(kCompareResultFolder), ".csv") : fileName;
-        engine::WriteFileAtomically(path, title);
-        OpenResultView({});
+        // The result file with its title only, not open in the view.
+        auto newFile = [&] {
+            OpenResultView({});
+            engine::WriteFileAtomically(path, title);
+            m_resultRows = 0;
+        };
+        newFile();
         if (title.empty()) // nothing to compare by and nothing to write
             return path;
         OpenResultView(path);
@@ -370,10 +375,8 @@ std::string CompareProject::StartCompareToDataset(const std::string &fileName)
         // The walk starts over after ordering a dataset: the file starts over with it.
         m_engine.OnRestart = [&](TDBCompare &) {
             m_result.EndBatch();
-            OpenResultView({});
-            engine::WriteFileAtomically(path, title);
+            newFile();
             OpenResultView(path);
-            m_resultRows = 0;
             m_result.BeginBatch();
         };
         // Restores the engine's locate mode however the run ends.

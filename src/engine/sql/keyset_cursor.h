@@ -4,8 +4,8 @@
 // min + N when the keys are dense integers (min and max agree with the count), otherwise at
 // a key of a sparse sample (every window's first key, read once in one pass of keys only).
 // A window read right after the one before it starts after that one's last key. Windows stay
-// small, so that a walk over the table reads rows that are still in the processor's cache;
-// the connection keeps the one statement they all run.
+// small, so that a walk over the table reads rows that are still in the processor's cache
+// (an SQLite connection keeps the one statement they all run, so small windows cost little).
 #pragma once
 
 #include "engine/sql/sql_connection.h"
