@@ -538,6 +538,20 @@ void Dataset::EndBatch()
         InternalEndBatch();
 }
 
+void Dataset::BeginSequentialRead()
+{
+    if (m_sequentialDepth++ == 0 && Active())
+        InternalSequentialRead(true);
+}
+
+void Dataset::EndSequentialRead()
+{
+    if (m_sequentialDepth == 0)
+        return;
+    if (--m_sequentialDepth == 0 && Active())
+        InternalSequentialRead(false);
+}
+
 bool Dataset::Locate(std::string_view keyFields, const std::vector<Value> &values,
                      LocateOptions options)
 {

@@ -188,6 +188,12 @@ public:
     // write them once at the end (a long copy into a text file). Nesting is counted.
     void BeginBatch();
     void EndBatch();
+    // A long walk through the records in order (a comparison) may let the driver keep its
+    // reading open from block to block until EndSequentialRead: an SQL table then steps one
+    // statement instead of seeking every block, and other connections wait longer to write.
+    // Nesting is counted; SequentialReadScope pairs the calls.
+    void BeginSequentialRead();
+    void EndSequentialRead();
 
     // Locate: moves to the first visible record whose fields (names joined by ";") equal the
     // values; returns false and stays when there is none.
@@ -270,6 +276,10 @@ protected:
     virtual void InternalDelete() = 0;
     virtual void InternalBeginBatch() {}
     virtual void InternalEndBatch() {}
+    // Sequential reading starts (on) or ends while open; a driver that opens its reading anew
+    // asks SequentialReading() then.
+    virtual void InternalSequentialRead(bool /*on*/) {}
+    bool SequentialReading() const { return m_sequentialDepth > 0; }
     virtual bool InternalLocate(const std::vector<Field *> &fields,
                                 const std::vector<Value> &values, LocateOptions options) = 0;
     // Filter, order and range changed (filter already parsed by the implementation's own
@@ -345,6 +355,22 @@ private:
     bool m_pendingChange = false;
     bool m_rowNoticeSent = false;
     int m_batchDepth = 0;
+    int m_sequentialDepth = 0;
+};
+
+// Begin/EndSequentialRead of a dataset for a scope.
+class SequentialReadScope {
+public:
+    explicit SequentialReadScope(Dataset &dataset) : m_dataset(dataset)
+    {
+        m_dataset.BeginSequentialRead();
+    }
+    ~SequentialReadScope() { m_dataset.EndSequentialRead(); }
+    SequentialReadScope(const SequentialReadScope &) = delete;
+    SequentialReadScope &operator=(const SequentialReadScope &) = delete;
+
+private:
+    Dataset &m_dataset;
 };
 
 } // namespace vellum::engine

@@ -371,6 +371,8 @@ void TDBCompare::WalkWhole(bool forward)
 {
     if (!Prepare(true))
         return;
+    // Both tables are read from end to end.
+    engine::SequentialReadScope sourceReading(*m_source), destReading(*m_dest);
     for (;;) {
         if (forward) {
             m_source->First();

@@ -35,6 +35,12 @@ void KeysetCursor::ReadRow(std::int64_t row, std::vector<Value> &out)
     out = w.rows[i];
 }
 
+void KeysetCursor::SetStreaming(bool on)
+{
+    m_streaming = on;
+    m_stream.reset();
+}
+
 std::optional<Value> KeysetCursor::StartKey(std::int64_t index, bool &after)
 {
     after = false;
@@ -89,19 +95,38 @@ const KeysetCursor::Window &KeysetCursor::WindowAt(std::int64_t index)
             m_lastUsed = k;
             return m_windows[k];
         }
-    bool after = false;
-    const std::optional<Value> start = StartKey(index, after);
-    std::vector<Value> params = m_params;
-    std::string where = m_condition;
-    if (start) {
-        params.push_back(*start);
-        where += (where.empty() ? "" : " AND ") + m_key + (after ? " > " : " >= ") +
-                 m_connection.Placeholder(static_cast<int>(params.size()));
+    SqlCursor *cursor = nullptr;
+    std::unique_ptr<SqlCursor> single;
+    if (m_stream && m_streamWindow == index) {
+        cursor = m_stream.get();
+    } else {
+        bool after = false;
+        const std::optional<Value> start = StartKey(index, after);
+        std::vector<Value> params = m_params;
+        std::string where = m_condition;
+        if (start) {
+            params.push_back(*start);
+            where += (where.empty() ? "" : " AND ") + m_key + (after ? " > " : " >= ") +
+                     m_connection.Placeholder(static_cast<int>(params.size()));
+        }
+        // A window that follows the one before it starts a stream while streaming is on.
+        const bool stream = m_streaming && (index == 0 || after);
+        auto opened = m_connection.OpenCursor(
+            "SELECT *, " + m_key + " FROM " + m_table + (where.empty() ? "" : " WHERE " + where) +
+                " ORDER BY " + m_key + (stream ? "" : " LIMIT " + std::to_string(kWindowRows)),
+            params);
+        if (stream) {
+            m_stream = std::move(opened);
+            m_streamFirstWindow = index;
+            m_streamRow = 0;
+            cursor = m_stream.get();
+        } else {
+            single = std::move(opened);
+            cursor = single.get();
+        }
     }
-    auto cursor = m_connection.OpenCursor(
-        "SELECT *, " + m_key + " FROM " + m_table + (where.empty() ? "" : " WHERE " + where) +
-            " ORDER BY " + m_key + " LIMIT " + std::to_string(kWindowRows),
-        params);
+    const std::int64_t firstRow = single ? 0 : m_streamRow;
+    m_streamWindow = -1; // a read that fails midway leaves no stream to go on with
     if (m_fields.empty()) {
         m_fields = cursor->Fields();
         m_fields.pop_back();
@@ -120,7 +145,7 @@ const KeysetCursor::Window &KeysetCursor::WindowAt(std::int64_t index)
             w.rows.emplace_back();
         const bool last = static_cast<std::int64_t>(n) + 1 == kWindowRows;
         std::vector<Value> &values = w.rows[n];
-        if (!cursor->TryReadSparse(static_cast<std::int64_t>(n), values,
+        if (!cursor->TryReadSparse(firstRow + static_cast<std::int64_t>(n), values,
                                    last ? SqlCursor::kAllColumns : m_fields.size()))
             break;
         if (last) {
@@ -129,6 +154,13 @@ const KeysetCursor::Window &KeysetCursor::WindowAt(std::int64_t index)
         }
     }
     w.rows.resize(n);
+    if (!single) {
+        m_streamRow += static_cast<std::int64_t>(n);
+        m_streamWindow = index + 1;
+        if (static_cast<std::int64_t>(n) < kWindowRows ||
+            m_streamWindow - m_streamFirstWindow >= kStreamWindows)
+            m_stream.reset();
+    }
     return w;
 }
 

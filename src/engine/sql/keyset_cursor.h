@@ -6,6 +6,7 @@
 // A window read right after the one before it starts after that one's last key. Windows stay
 // small, so that a walk over the table reads rows that are still in the processor's cache
 // (an SQLite connection keeps the one statement they all run, so small windows cost little).
+// While streaming, windows read one after another come from one statement stepped on.
 #pragma once
 
 #include "engine/sql/sql_connection.h"
@@ -27,6 +28,7 @@ public:
     const std::vector<FieldDef> &Fields() const override { return m_fields; }
     std::int64_t RowCount() override;
     void ReadRow(std::int64_t row, std::vector<Value> &out) override;
+    void SetStreaming(bool on) override;
 
     static constexpr std::int64_t kWindowRows = 256;
 
@@ -54,6 +56,16 @@ private:
     std::vector<Window> m_windows; // round robin
     std::size_t m_nextWindow = 0;
     std::size_t m_lastUsed = 0; // the window read last: looked at first
+
+    // Streaming: the statement without a row limit that read the windows before
+    // m_streamWindow, from its row m_streamRow on. After kStreamWindows windows it is closed
+    // and the next window starts another, so that other connections get a turn to write.
+    static constexpr std::int64_t kStreamWindows = 256;
+    bool m_streaming = false;
+    std::unique_ptr<SqlCursor> m_stream;
+    std::int64_t m_streamFirstWindow = 0;
+    std::int64_t m_streamWindow = -1;
+    std::int64_t m_streamRow = 0;
 };
 
 } // namespace vellum::engine

@@ -264,6 +264,7 @@ bool QueryDataset::BeginBulkAppend()
     }
     if (columns.empty())
         return false;
+    CloseStreamBeforeWrite();
     m_bulk = Connection().BeginBulkInsert(m_info.name, columns);
     m_bulkAllFields = fields.size() == m_columnOf.size();
     m_bulkFields = std::move(fields);
@@ -404,6 +405,7 @@ void QueryDataset::OpenResult(SqlView view)
                                          view.params);
     }
     m_cursor = std::move(cursor);
+    m_cursor->SetStreaming(SequentialReading());
     m_view = std::move(view);
     m_changed.clear();
     m_deleted.clear();
@@ -615,9 +617,22 @@ void QueryDataset::AppendWhere(std::string &sql, std::vector<Value> &params,
     }
 }
 
+void QueryDataset::InternalSequentialRead(bool on)
+{
+    if (m_cursor)
+        m_cursor->SetStreaming(on);
+}
+
+void QueryDataset::CloseStreamBeforeWrite()
+{
+    if (m_cursor)
+        m_cursor->SetStreaming(SequentialReading());
+}
+
 std::int64_t QueryDataset::RunChange(const std::string &sql, const std::vector<Value> &params,
                                      bool mustHitOne)
 {
+    CloseStreamBeforeWrite();
     if (!mustHitOne)
         return Connection().Execute(sql, params);
     // The change must find exactly its record; anything else is undone.
@@ -681,6 +696,7 @@ void QueryDataset::WriteRecord(RecordId id, const RecordBuffer &buf)
 
 void QueryDataset::InsertRow(const RecordBuffer &buf)
 {
+    CloseStreamBeforeWrite();
     std::string cols, marks;
     std::vector<Value> params;
     for (std::size_t i = 0; i < m_columnOf.size(); ++i) {

@@ -85,11 +85,14 @@ protected:
     void WriteRecord(RecordId id, const RecordBuffer &buf) override;
     RecordId AppendRecord(const RecordBuffer &buf) override;
     void DeleteRecord(RecordId id) override;
+    void InternalSequentialRead(bool on) override;
     std::vector<IndexDef> TableIndexDefs() const override { return m_info.indexes; }
 
 private:
     void Prepare();
     void DetectLive();
+    // A statement kept stepping for a sequential read is closed before the connection writes.
+    void CloseStreamBeforeWrite();
     // Appends the WHERE clause that finds the record whose values were old.
     void AppendWhere(std::string &sql, std::vector<Value> &params, const std::vector<Value> &old,
                      const std::vector<Value> *changed) const;

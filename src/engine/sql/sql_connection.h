@@ -68,6 +68,11 @@ public:
             out.resize(columns);
         return true;
     }
+    // A forward walk through the whole result (Dataset::BeginSequentialRead): a cursor that
+    // reads in windows may keep one statement stepping from window to window instead of
+    // starting one per window. Every call closes a statement kept open so far (before a
+    // write through the same connection).
+    virtual void SetStreaming(bool /*on*/) {}
     // How to count the rows where the caller can count more cheaply (a COUNT(*) of the table
     // without the ORDER BY of the statement): RowCount asks it once, when first needed.
     void SetRowCounter(std::function<std::int64_t()> counter) { m_counter = std::move(counter); }

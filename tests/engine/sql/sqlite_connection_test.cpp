@@ -425,6 +425,47 @@ TEST_F(SqliteTest, KeysetRowsAreTheSameForwardBackwardAndByJumps)
     }
 }
 
+// A sequential read steps one statement from window to window (starting another after a
+// stretch of windows): the same rows as reading window by window, a write through the
+// dataset midway, and the database free for other connections' writes once it ends.
+TEST_F(SqliteTest, SequentialReadGivesTheSameRowsAndUnlocksAtItsEnd)
+{
+    constexpr std::int64_t kRows = 70000; // more than one stream's stretch of windows
+    m_db->Execute("CREATE TABLE k (id INTEGER PRIMARY KEY, name TEXT)");
+    m_db->Execute("WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+                  std::to_string(kRows - 1) + ") INSERT INTO k SELECT 5 + i * 3, 'n' || i FROM s");
+    auto t = m_db->OpenTable("k");
+    SqliteConnection other(
+        Alias{"other", {{"DRIVER", "SQLITE"}, {"DATABASE", m_dir.Path("test.sqlite")}}});
+    other.Connect();
+    other.Execute("PRAGMA busy_timeout = 0"); // a write refused at once while locked
+    {
+        SequentialReadScope reading(*t);
+        std::int64_t r = 0;
+        for (t->First(); !t->Eof(); t->Next(), ++r) {
+            ASSERT_EQ(t->FieldByName("id").AsInteger(), 5 + r * 3) << r;
+            const std::string name = r == 30000 ? "changed" : "n" + std::to_string(r);
+            ASSERT_EQ(t->FieldByName("name").AsString(), name) << r;
+            if (r == 29999) { // the next record, changed through the dataset while reading
+                t->Next();
+                t->Edit();
+                t->FieldByName("name").SetAsString("changed");
+                t->Post();
+                t->Prior();
+            }
+        }
+        EXPECT_EQ(r, kRows);
+        // Stopped midway: a statement is still open to go on with.
+        std::int64_t last = 0;
+        for (t->First(); t->RecNo() <= 4000; t->Next())
+            last = t->FieldByName("id").AsInteger();
+        EXPECT_EQ(last, 5 + 3999 * 3);
+    }
+    EXPECT_NO_THROW(other.Execute("UPDATE k SET name = 'other' WHERE id = 5"));
+    EXPECT_EQ(Rows("SELECT name FROM k WHERE id IN (5, 90005) ORDER BY id"),
+              (std::vector<std::string>{"other", "changed"}));
+}
+
 // Statements are kept between cursors of one text, never across a change of the schema, be
 // it made by this connection or by another one.
 TEST_F(SqliteTest, KeptStatementsFollowTheSchema)
