@@ -135,7 +135,7 @@ const KeysetCursor::Window &KeysetCursor::WindowAt(std::int64_t index)
         m_windows.emplace_back();
     m_lastUsed = m_nextWindow++ % m_windows.size();
     Window &w = m_windows[m_lastUsed];
-    w.index = index;
+    w.index = -1; // until it is read whole
     // Read once forward: stepped straight, neither counted nor cached by the statement's
     // cursor, into the rows of the window this one replaces. Only the last row a full window
     // can have is read with its key, after which the next window starts.
@@ -154,6 +154,7 @@ const KeysetCursor::Window &KeysetCursor::WindowAt(std::int64_t index)
         }
     }
     w.rows.resize(n);
+    w.index = index;
     if (!single) {
         m_streamRow += static_cast<std::int64_t>(n);
         m_streamWindow = index + 1;

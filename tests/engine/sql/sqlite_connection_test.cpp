@@ -394,17 +394,19 @@ TEST_F(SqliteTest, StorageOrderReadsByRowIdAndStillFindsEditedRecords)
 
 // Every row of a keyset is the same however it is reached: forward (each window after the
 // last key of the one before), backward, by jumps, with dense keys (row N found by key
-// arithmetic) and sparse ones (found by a sample of keys).
+// arithmetic) and sparse ones (found by a sample of keys), and while streaming (windows read
+// one after another from one statement).
 TEST_F(SqliteTest, KeysetRowsAreTheSameForwardBackwardAndByJumps)
 {
-    for (const int step : {1, 3}) {
-        SCOPED_TRACE(step);
+    for (const auto &[step, streaming] : {std::pair{1, false}, {3, false}, {1, true}, {3, true}}) {
+        SCOPED_TRACE(std::to_string(step) + (streaming ? " streaming" : ""));
         m_db->Execute("DROP TABLE IF EXISTS k");
         m_db->Execute("CREATE TABLE k (id INTEGER PRIMARY KEY, name TEXT)");
         m_db->Execute("WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < "
                       "19999) INSERT INTO k SELECT 7 + i * " +
                       std::to_string(step) + ", 'n' || i FROM s");
         KeysetCursor cursor(*m_db, "k", "id", "", {});
+        cursor.SetStreaming(streaming);
         ASSERT_EQ(cursor.RowCount(), 20000);
         std::vector<Value> row;
         auto check = [&](std::int64_t r) {
