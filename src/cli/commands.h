@@ -1,6 +1,7 @@
 // Registration of vellum-cli's subcommands; each area adds its own in a file of its own.
 #pragma once
 
+#include "cli/cli_app.h"
 #include "core/string_holder.h"
 
 #include <CLI/CLI.hpp>
@@ -10,12 +11,6 @@
 #include <vector>
 
 namespace vellum::cli {
-
-// Exit codes: 0 success, 1 error, 2 bad usage; commands may set others (3: differences found).
-inline constexpr int kExitError = 1;
-inline constexpr int kExitUsage = 2;
-void SetExitCode(int code);
-int ExitCode();
 
 void RegisterHolderCommands(CLI::App &app);
 void RegisterFormulaCommands(CLI::App &app);
@@ -39,8 +34,6 @@ void RegisterAliasCommands(CLI::App &app);
 void RegisterSqlCommands(CLI::App &app);
 void RegisterCompareCommands(CLI::App &app);
 void RegisterRunCommand(CLI::App &app);
-// report: a table's records as a PDF report.
-void RegisterReportCommand(CLI::App &app);
 // desktop install|remove: the desktop entry, file types and project default.
 void RegisterDesktopCommands(CLI::App &app);
 // Runs a compare project (PT 1) into its result file (out, or a new file under

@@ -1,27 +1,16 @@
 // vellum-cli: projects, SQL scripts, formulas and table operations without a display.
+#include "cli/cli_app.h"
 #include "cli/commands.h"
+#include "cli/report_program.h"
 
-#include "core/abort.h"
-
-#include <iostream>
-
-namespace vellum::cli {
-namespace {
-int g_exitCode = 0;
-}
-void SetExitCode(int code)
-{
-    g_exitCode = code;
-}
-int ExitCode()
-{
-    return g_exitCode;
-}
-} // namespace vellum::cli
+#include <string_view>
 
 int main(int argc, char **argv)
 {
     using namespace vellum;
+    // Reports are painted by a program of their own (Qt's GUI libraries load only there).
+    if (argc > 1 && std::string_view(argv[1]) == cli::kReportCommand)
+        return cli::RunReportProgram(argc, argv);
     CLI::App app{"Vellum command-line tool: runs projects and table operations without a display",
                  "vellum-cli"};
     app.set_version_flag("--version", VELLUM_VERSION);
@@ -40,20 +29,6 @@ int main(int argc, char **argv)
     cli::RegisterCompareCommands(app);
     cli::RegisterRunCommand(app);
     cli::RegisterDesktopCommands(app);
-    cli::RegisterReportCommand(app);
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::Success &e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError &e) {
-        app.exit(e);
-        return cli::kExitUsage;
-    } catch (const core::Abort &) {
-        return cli::kExitError;
-    } catch (const std::exception &e) {
-        std::cerr << "vellum-cli: " << e.what() << '\n';
-        return cli::kExitError;
-    }
-    return cli::ExitCode();
+    cli::AddReportCommandHelp(app);
+    return cli::RunCliApp(app, argc, argv);
 }

@@ -1,6 +1,6 @@
 // vellum-cli report: a table's records as a fast report in a PDF file, laid out and painted by
 // the same code as the desktop program's preview.
-#include "cli/commands.h"
+#include "cli/report_program.h"
 #include "cli/table_options.h"
 
 #include "core/error.h"
@@ -124,8 +124,7 @@ void RunReport(const ReportOptions &o)
 void RegisterReportCommand(CLI::App &app)
 {
     auto opts = std::make_shared<ReportOptions>();
-    CLI::App *cmd =
-        app.add_subcommand("report", "Print a table's records as a report in a PDF file");
+    CLI::App *cmd = app.add_subcommand(kReportCommand, kReportCommandSummary);
     cmd->add_option("TABLE", opts->path, "Table file, ALIAS:TABLE or FILE.sqlite:TABLE")
         ->required();
     AddTableOptions(*cmd, opts->open);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # `cmake --install` into a scratch prefix, then the installed programs with a fresh HOME: the
-# versions, the desktop entry, the file types, the help pages, and a first start of the desktop
+# versions, the report program, the desktop entry, the file types, the help pages, and a first start of the desktop
 # program (offscreen) that fills the program folder from the installed share/vellum.
 # Usage: install_test.sh BUILD_DIR
 set -u
@@ -14,10 +14,19 @@ prefix=$dir/prefix
 cmake --install "$build" --prefix "$prefix" > "$dir/install.log" 2>&1 ||
   { cat "$dir/install.log" >&2; fail "cmake --install"; }
 
-for program in vellum vellum-cli; do
+for program in vellum vellum-cli vellum-report; do
   [ -x "$prefix/bin/$program" ] || fail "$program not installed"
   "$prefix/bin/$program" --version | grep -Eq "^($program )?[0-9]+\.[0-9]+" || fail "$program --version"
 done
+
+# The report command runs in the report program installed beside vellum-cli; without it the
+# command says so.
+"$prefix/bin/vellum-cli" report --help 2>&1 | grep -q -- "--pages" || fail "vellum-cli report"
+mkdir -p "$dir/alone"
+cp "$prefix/bin/vellum-cli" "$dir/alone/"
+"$dir/alone/vellum-cli" report x.csv --out x.pdf > /dev/null 2> "$dir/alone.err" &&
+  fail "report without the report program succeeded"
+grep -q "cannot start the report program" "$dir/alone.err" || fail "message: $(cat "$dir/alone.err")"
 
 data=$prefix/share/vellum
 for f in Lang.ini schemes.shf en/Components.ini hu/System.lxh images16_16/00.png \
