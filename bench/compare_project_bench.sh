@@ -4,7 +4,7 @@
 # dataset" does), side by side with sqldiff on the same two files, and prints the times, peak
 # memory and their ratio.
 #
-#   bench/compare_project_bench.sh BUILD_DIR [RECORDS]
+#   [ROUNDS=N] bench/compare_project_bench.sh BUILD_DIR [RECORDS]
 #
 # sqldiff comes with the Debian package sqlite3-tools (sqlite3 on older releases); without it
 # that half is skipped.
@@ -76,21 +76,35 @@ measure() {
   tail -n 1 "$work/time" | awk '{ printf "%.2f %d\n", $1 + $2, $3 }'
 }
 
-echo "records: $records per table, 1% differing"
-read -r vt vm <<<"$(measure "$cli" run "$work/compare.vpj" --out "$work/vellum.tsv")"
-if [ ! -s "$work/vellum.tsv" ]; then
-  cat "$work/err" >&2
-  exit 1
-fi
-echo "compare project run: ${vt} s, $((vm / 1024)) MiB, $(( $(wc -l < "$work/vellum.tsv") - 1 )) difference rows"
+# Each side runs ROUNDS times (default 3), taking turns so that a busy moment of the machine
+# falls on both; the best CPU time of each is compared, the median shown beside it.
+rounds=${ROUNDS:-3}
+best() { tr ' ' '\n' | sort -n | head -n 1; }
+median() { tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+have_sqldiff=$(command -v sqldiff > /dev/null && echo 1 || true)
+[ -n "$have_sqldiff" ] || echo "sqldiff: not installed (Debian package sqlite3-tools), skipped"
+
+echo "records: $records per table, 1% differing; $rounds rounds"
+vts= sts=
+for _ in $(seq "$rounds"); do
+  read -r t vm <<<"$(measure "$cli" run "$work/compare.vpj" --out "$work/vellum.tsv")"
+  vts="$vts $t"
+  if [ ! -s "$work/vellum.tsv" ]; then
+    cat "$work/err" >&2
+    exit 1
+  fi
+  if [ -n "$have_sqldiff" ]; then
+    read -r t sm <<<"$(measure sqldiff "$work/src.sqlite" "$work/dst.sqlite")"
+    sts="$sts $t"
+  fi
+done
+vt=$(echo $vts | best)
+echo "compare project run: ${vt} s (median $(echo $vts | median)), $((vm / 1024)) MiB, $(( $(wc -l < "$work/vellum.tsv") - 1 )) difference rows"
 for k in 1 2 3; do
   echo "  db_compstate $k: $(cut -f1 "$work/vellum.tsv" | grep -c "^\"\\?$k\"\\?$" || true)"
 done
-
-if command -v sqldiff > /dev/null; then
-  read -r st sm <<<"$(measure sqldiff "$work/src.sqlite" "$work/dst.sqlite")"
-  echo "sqldiff:             ${st} s, $((sm / 1024)) MiB, $(wc -l < "$work/out") statements"
-  python3 -c "print(f'compare project / sqldiff time: {$vt / $st:.2f}')"
-else
-  echo "sqldiff: not installed (Debian package sqlite3-tools), skipped"
+if [ -n "$have_sqldiff" ]; then
+  st=$(echo $sts | best)
+  echo "sqldiff:             ${st} s (median $(echo $sts | median)), $((sm / 1024)) MiB, $(wc -l < "$work/out") statements"
+  python3 -c "print(f'compare project / sqldiff time: {$vt / $st:.2f} (medians: {$(echo $vts | median) / $(echo $sts | median):.2f})')"
 fi
