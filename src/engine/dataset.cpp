@@ -5,6 +5,7 @@
 #include "engine/unicode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <functional>
 
@@ -61,7 +62,15 @@ std::string IndexDef::FieldsText() const
     return out;
 }
 
-Dataset::Dataset() = default;
+namespace {
+std::uint64_t NextDataVersion()
+{
+    static std::atomic<std::uint64_t> next{0};
+    return ++next;
+}
+} // namespace
+
+Dataset::Dataset() : m_dataVersion(NextDataVersion()) {}
 
 Dataset::~Dataset() = default;
 
@@ -103,6 +112,7 @@ void Dataset::SetState(DatasetState state)
 
 void Dataset::NotifyDataChanged()
 {
+    m_dataVersion = NextDataVersion();
     TellObservers(&DatasetObserver::DataChanged);
 }
 
@@ -118,18 +128,21 @@ void Dataset::NotifyRecordChanged(const Field *field)
 
 void Dataset::NotifyRowsInserted(std::int64_t first, std::int64_t count)
 {
+    m_dataVersion = NextDataVersion();
     m_rowNoticeSent = true;
     TellObservers([&](DatasetObserver &o) { o.RowsInserted(*this, first, count); });
 }
 
 void Dataset::NotifyRowsRemoved(std::int64_t first, std::int64_t count)
 {
+    m_dataVersion = NextDataVersion();
     m_rowNoticeSent = true;
     TellObservers([&](DatasetObserver &o) { o.RowsRemoved(*this, first, count); });
 }
 
 void Dataset::NotifyRowsChanged(std::int64_t first, std::int64_t last)
 {
+    m_dataVersion = NextDataVersion();
     m_rowNoticeSent = true;
     TellObservers([&](DatasetObserver &o) { o.RowsChanged(*this, first, last); });
 }

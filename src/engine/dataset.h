@@ -226,6 +226,11 @@ public:
     // that checks the order it gets (a comparison by key fields).
     virtual bool PreferStorageOrder(bool /*on*/) { return false; }
 
+    // A number that changes whenever the records, their values, their order or the visible
+    // set change (every data notice to observers, told or held back), and never repeats among
+    // datasets: what was learned of a dataset holds while it stays the same.
+    std::uint64_t DataVersion() const { return m_dataVersion; }
+
     // Damage found while opening or reading that did not stop the reading (a missing memo
     // file, a field of an unknown type), one sentence each; empty for sound tables.
     virtual std::vector<std::string> Warnings() const { return {}; }
@@ -356,6 +361,7 @@ private:
     bool m_rowNoticeSent = false;
     int m_batchDepth = 0;
     int m_sequentialDepth = 0;
+    std::uint64_t m_dataVersion;
 };
 
 // Begin/EndSequentialRead of a dataset for a scope.

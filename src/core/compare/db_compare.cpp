@@ -246,11 +246,11 @@ bool TDBCompare::Prepare(bool watchOrder)
         if (watchOrder && storedOrder(*m_source))
             m_watch[0] = WatchOf(*m_source, true);
         else
-            OrderIfNeeded(*m_source, true, !watchOrder);
+            OrderSideIfNeeded(0, !watchOrder);
         if (watchOrder && storedOrder(*m_dest))
             m_watch[1] = WatchOf(*m_dest, false);
         else
-            OrderIfNeeded(*m_dest, false, !watchOrder);
+            OrderSideIfNeeded(1, !watchOrder);
     }
     return true;
 }
@@ -265,6 +265,17 @@ std::unique_ptr<TDBCompare::OrderWatch> TDBCompare::WatchOf(Dataset &dataset, bo
         rules.push_back(RuleOf(sourceField.DataType()));
     }
     return std::make_unique<OrderWatch>(std::move(fields), std::move(rules));
+}
+
+void TDBCompare::OrderSideIfNeeded(int side, bool storageOrder)
+{
+    Dataset &dataset = side == 0 ? *m_source : *m_dest;
+    OrderChecked &checked = m_orderChecked[side];
+    if (checked.dataVersion == dataset.DataVersion() && checked.keyNames == m_keyNames)
+        return;
+    checked = {};
+    OrderIfNeeded(dataset, side == 0, storageOrder);
+    checked = {dataset.DataVersion(), m_keyNames};
 }
 
 // Checks in one pass whether the dataset stands in the walk's order of the key fields; when

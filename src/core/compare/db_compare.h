@@ -113,6 +113,10 @@ private:
     Outcome CompareEntry(Pair &pair);
     void Report(TFindResult result, engine::Dataset &moving, bool forward);
     void OrderIfNeeded(engine::Dataset &dataset, bool sourceSide, bool storageOrder);
+    // OrderIfNeeded for one side of Prepare, skipped while the dataset and the key fields are
+    // as they were when that side was last found in order (a step in locate mode would read
+    // both tables whole otherwise).
+    void OrderSideIfNeeded(int side, bool storageOrder);
     std::unique_ptr<OrderWatch> WatchOf(engine::Dataset &dataset, bool sourceSide);
 
     engine::Dataset *m_source = nullptr;
@@ -126,6 +130,11 @@ private:
     std::int64_t m_steps = 0;
     std::unique_ptr<OrderWatch> m_watch[2]; // source, destination: set while watched
     bool m_moved[2] = {true, true};         // the side stands on a record not yet checked
+    struct OrderChecked {
+        std::uint64_t dataVersion = 0; // of the dataset found in order (never 0 for one)
+        std::vector<std::string> keyNames;
+    };
+    OrderChecked m_orderChecked[2];
 };
 
 } // namespace vellum::core

@@ -355,6 +355,43 @@ TEST(CompareOrderByKeys, UnorderedTablesAreOrderedBeforeTheWalk)
     EXPECT_EQ(ordered->IndexFieldNames(), "");
 }
 
+// Locate mode checks a table's order before a step only when the table changed since it was
+// found in order: a step over unchanged tables leaves them alone (no pass over them, which the
+// grids would be told of), a key edited out of order has the table ordered at the next step.
+TEST(CompareOrderByKeys, LocateStepsCheckTheOrderAgainOnlyAfterAChange)
+{
+    TempFolder folder;
+    auto source = CsvTable(folder, "s.csv", Keys({"A", "B", "D", "F"}));
+    auto dest = CsvTable(folder, "d.csv", Keys({"A", "C", "D", "F"}));
+    struct Refreshes : engine::DatasetObserver {
+        int count = 0;
+        void DataChanged(engine::Dataset &) override { ++count; }
+    } refreshes;
+    dest->AddObserver(&refreshes);
+    Recorder r(*source, *dest, {"K;K"});
+    r.compare.SetOrderByKeys(true);
+    r.compare.FindFirst();
+    EXPECT_EQ(r.events, (std::vector<std::string>{"first", "D:B/C"}));
+    const int checked = refreshes.count;
+    EXPECT_GT(checked, 0);
+    r.events.clear();
+    r.compare.FindNext();
+    EXPECT_EQ(r.events, (std::vector<std::string>{"S:D/C"}));
+    EXPECT_EQ(refreshes.count, checked);
+
+    dest->SetReadOnly(false);
+    dest->Last();
+    dest->Edit();
+    dest->FieldByName("K").SetAsString("0");
+    dest->Post();
+    EXPECT_EQ(dest->IndexFieldNames(), "");
+    r.events.clear();
+    r.compare.FindFirst();
+    EXPECT_EQ(dest->IndexFieldNames(), "K");
+    EXPECT_EQ(r.events, (std::vector<std::string>{"first", "S:A/0"}));
+    dest->RemoveObserver(&refreshes);
+}
+
 TEST(CompareOrderByKeys, SqlTablesWalkByRowIdOnlyWhenThatIsTheKeyOrder)
 {
     TempFolder folder;
