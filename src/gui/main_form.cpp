@@ -89,7 +89,16 @@ TFAlt_MainForm::TFAlt_MainForm(core::Interaction &interaction, core::Settings &s
 
     m_tracker = new ActiveWindowTracker(*this, *m_mdiArea);
     m_tracker->OnActiveFormChanged = [this] { UpdateCommands(); };
-    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateCommands(); });
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        UpdateCommands();
+        if (sub) {
+            connect(sub, &QMdiSubWindow::windowStateChanged, this, &TFAlt_MainForm::UpdateCaption,
+                    Qt::UniqueConnection);
+            connect(sub, &QWidget::windowTitleChanged, this, &TFAlt_MainForm::UpdateCaption,
+                    Qt::UniqueConnection);
+        }
+        UpdateCaption();
+    });
     m_contextHelp = new ContextHelp(this);
 
     CreateActions();
@@ -649,8 +658,18 @@ void TFAlt_MainForm::closeEvent(QCloseEvent *event)
 void TFAlt_MainForm::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        setWindowTitle(QStringLiteral("Vellum"));
+        UpdateCaption();
     QMainWindow::changeEvent(event);
+}
+
+// A maximised project window has no title bar of its own: the main window's caption names it,
+// as MDI frames do.
+void TFAlt_MainForm::UpdateCaption()
+{
+    QString caption = QStringLiteral("Vellum");
+    if (QMdiSubWindow *sub = m_mdiArea->activeSubWindow(); sub && sub->isMaximized())
+        caption += QStringLiteral(" - [") + sub->windowTitle() + QLatin1Char(']');
+    setWindowTitle(caption);
 }
 
 void TFAlt_MainForm::dragEnterEvent(QDragEnterEvent *event)

@@ -118,6 +118,8 @@ public:
 
     // Enables the commands that need a project window or the recent list.
     void UpdateCommands();
+    // "Vellum", followed by the active project window's caption while that one is maximised.
+    void UpdateCaption();
 
 signals:
     void ProjectShown(vellum::gui::TFInh_MDIChildForm *window);

@@ -325,6 +325,25 @@ private slots:
         QCOMPARE(m_main->ActiveProject(), active);
     }
 
+    void aMaximisedProjectWindowIsNamedInTheCaption()
+    {
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        TFInh_MDIChildForm *first = m_main->NewProject(0);
+        TFInh_MDIChildForm *second = m_main->NewProject(1);
+        QCOMPARE(m_main->windowTitle(), QStringLiteral("Vellum"));
+        second->SubWindow()->showMaximized();
+        QCOMPARE(m_main->windowTitle(),
+                 QStringLiteral("Vellum - [") + second->windowTitle() + QLatin1Char(']'));
+        second->setWindowTitle(QStringLiteral("Renamed"));
+        QCOMPARE(m_main->windowTitle(), QStringLiteral("Vellum - [Renamed]"));
+        m_main->MdiArea()->setActiveSubWindow(first->SubWindow()); // stays maximised
+        QCOMPARE(m_main->windowTitle(),
+                 QStringLiteral("Vellum - [") + first->windowTitle() + QLatin1Char(']'));
+        first->SubWindow()->showNormal();
+        QCOMPARE(m_main->windowTitle(), QStringLiteral("Vellum"));
+    }
+
     void loadProjectOfAMissingFileFails()
     {
         TFInh_MDIChildForm *p = m_main->NewProject(0);
