@@ -200,6 +200,20 @@ private slots:
         m_env.ui->TakeTexts(); // the port without a name cannot be opened
     }
 
+    // The settings delivered with the program (a new user's first show): no message, no port
+    // opened, the usual 9600 baud, 8 data bits.
+    void theDeliveredSettingsOpenQuietlyWithTheScannerOff()
+    {
+        std::filesystem::copy_file(std::string(VELLUM_SOURCE_RESOURCES) + "/BarCPort.ini",
+                                   core::BarCodeSettingsFile());
+        QVERIFY(ShowSelector());
+        QCOMPARE(m_env.ui->TakeTexts(), std::vector<std::string>{});
+        QVERIFY(!m_selector->Scanner().Connected());
+        QVERIFY(!m_selector->ChBBarcodeScan()->isChecked());
+        QCOMPARE(m_selector->PortCombo(2)->currentText(), QStringLiteral("9600"));
+        QCOMPARE(m_selector->PortCombo(3)->currentText(), QStringLiteral("8"));
+    }
+
     void aScanLocatesItsRowByTwoKeysAndAnUnpluggedScannerIsReported()
     {
         PseudoTerminal pty;

@@ -61,6 +61,8 @@ done
 [ -f "$folder/Lang.ini" ] || { cat "$dir/run.log" >&2; fail "program folder not filled"; }
 [ -f "$folder/copied-from-prefix" ] || fail "program folder not filled from $data"
 cmp -s "$data/en/Components.ini" "$folder/en/Components.ini" || fail "language files copied"
+# The barcode selector's settings come delivered: its first show has nothing to complain of.
+[ -f "$folder/BarCPort.ini" ] || fail "BarCPort.ini not delivered"
 sleep 0.5
 kill -0 "$pid" 2>/dev/null || { cat "$dir/run.log" >&2; fail "vellum did not keep running"; }
 echo "installed into $prefix; program folder $folder filled"
