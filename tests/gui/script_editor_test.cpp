@@ -9,6 +9,7 @@
 #include "gui/editor/ide_editor.h"
 #include "gui/lx_status_bar.h"
 #include "gui/main_form.h"
+#include "gui/message_translator.h"
 #include "gui_test_env.h"
 
 #include <QAction>
@@ -143,6 +144,20 @@ private slots:
     {
         m_dm.reset();
         m_folder.reset();
+    }
+
+    // The compile and run messages follow the language's message file (Hungarian here).
+    void runMessagesInTheLanguageOfTheProgram()
+    {
+        MessageTranslator hungarian;
+        hungarian.Switch(VELLUM_SOURCE_RESOURCES "/hu/Messages.ini");
+        TFAlt_ide_editor *w = NewScriptEditor();
+        QVERIFY(w);
+        w->Editor()->SetPlainText(QStringLiteral("begin\nend."));
+        Trigger(w, "actRunRun");
+        QCOMPARE(Lines(w->MessagesList()), QStringList({QStringLiteral("Sikeres fordítás"),
+                                                        QStringLiteral("Sikeres futtatás")}));
+        w->Editor()->setModified(false);
     }
 
     void breakpointStepAndContinue()

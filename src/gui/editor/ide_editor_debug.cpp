@@ -58,7 +58,7 @@ bool TFAlt_ide_editor::Compile()
             m_editor->SetErrorLine(m.pos.row);
     }
     if (ok)
-        AddMessage(QStringLiteral("Succesfully compiled"));
+        AddMessage(Tr("Succesfully compiled"));
     return ok;
 }
 
@@ -93,7 +93,7 @@ bool TFAlt_ide_editor::Execute(bool stepMode)
     m_variables->clear();
     switch (result) {
     case core::script::RunResult::Success:
-        AddMessage(QStringLiteral("Succesfully Execute"));
+        AddMessage(Tr("Succesfully Execute"));
         break;
     case core::script::RunResult::Error: {
         const core::script::RuntimeErrorInfo &e = m_engine.LastError();
