@@ -126,7 +126,8 @@ const KeysetCursor::Window &KeysetCursor::WindowAt(std::int64_t index)
         }
     }
     const std::int64_t firstRow = single ? 0 : m_streamRow;
-    m_streamWindow = -1; // a read that fails midway leaves no stream to go on with
+    if (!single)
+        m_streamWindow = -1; // a read that fails midway leaves no stream to go on with
     if (m_fields.empty()) {
         m_fields = cursor->Fields();
         m_fields.pop_back();
